@@ -1,0 +1,46 @@
+// Proof that a converted program runs: the cruncher's self-extracting stub is
+// run on a model of the Apple II's memory map, as Applesoft's CALL would run
+// it, and the unpacked bytes are compared with the staged image.
+#ifndef TAILPACK_APPLE2_VERIFY_PROGRAM_H
+#define TAILPACK_APPLE2_VERIFY_PROGRAM_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace apple2 {
+
+// About ten times the instructions that the slowest cruncher build needs to
+// unpack a 48 KB image.
+constexpr std::uint64_t kDefaultStepLimit = 25'000'000;
+
+struct VerifyRequest {
+    const std::uint8_t* program = nullptr;  // Applesoft program bytes, loaded at 0801
+    std::size_t program_length = 0;
+    const std::uint8_t* image = nullptr;    // the staged image the stub must rebuild
+    std::size_t image_length = 0;
+    std::uint16_t load_address = 0;         // where the image belongs
+    std::uint16_t start_address = 0;        // where the unpacked program is entered
+    std::uint64_t step_limit = kDefaultStepLimit;
+};
+
+enum class VerifyOutcome {
+    Verified,        // entered at start_address with the image in place, no I/O or ROM touched
+    Failed,          // reason says what went wrong and where
+    CouldNotVerify,  // the program gives no CALL address to run; reason says why
+};
+
+struct VerifyReport {
+    VerifyOutcome outcome = VerifyOutcome::CouldNotVerify;
+    std::string reason;                 // one line without prefix or newline
+    std::uint64_t cycles = 0;           // of the first run
+    std::uint64_t instructions = 0;     // of the first run
+    std::vector<std::string> warnings;  // each one line without "WARNING: " or newline
+};
+
+VerifyReport verify_program(const VerifyRequest& request);
+
+}  // namespace apple2
+
+#endif

@@ -1,0 +1,73 @@
+// The conversion pipeline: stage the image for the cruncher, run the cruncher,
+// turn its Commodore 64 self-extractor into an Applesoft BASIC program.
+#ifndef TAILPACK_CONVERT_CONVERT_H
+#define TAILPACK_CONVERT_CONVERT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cli/tailpack.h"
+
+namespace tailpack {
+
+// Bytes of an Apple II memory image or program, sized to the data.
+using ImageBuffer = std::vector<std::uint8_t>;
+
+// An Apple II has RAM from 0000 to BFFF; C000-CFFF is the I/O space and
+// D000-FFFF the ROM. No program image can be larger than the RAM below C000.
+constexpr std::size_t kImageBufferLimit = 0xC000;
+
+struct StagedImage {
+    std::uint16_t load_address = 0;   // address of the first staged byte
+    std::uint16_t start_address = 0;  // where the unpacked program is entered
+    std::size_t data_offset = 0;      // first staged byte in the source image: 0, or 3
+    std::size_t data_length = 0;      // number of staged bytes
+};
+
+// The cruncher's program after conversion to Applesoft.
+struct ConvertedProgram {
+    ImageBuffer data;           // the output file's bytes, from 0801
+    bool sys_patched = false;   // the SYS token was found and became CALL
+};
+
+// Reads the source image into `image`, applies "-s" and writes the cruncher
+// input file.
+ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address,
+                       ImageBuffer& image, StagedImage& staged);
+
+// Where the staged bytes lie and where the program is entered, "-s" applied.
+StagedImage plan_staging(const ImageBuffer& image, std::uint16_t load_address, bool jump_option);
+
+// Runs exomizer on the cruncher input file and waits for it. Never ends the run.
+void run_cruncher(const RunSettings& settings, const StagedImage& staged);
+
+// Reads the cruncher output, patches SYS into CALL and writes the output file.
+ExitStatus convert_output(const RunSettings& settings, ConvertedProgram& program);
+
+// Runs the converted program's unpacker on a model Apple II and reports
+// whether it rebuilds the staged image (bytes `image`, placed by `staged`).
+ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& image,
+                         const StagedImage& staged);
+
+// The cruncher's argument words, program name first:
+// exomizer sfx 0xSSSS -n -o OUTPUT INPUT.
+std::vector<std::string> cruncher_arguments(const RunSettings& settings,
+                                            const StagedImage& staged);
+
+// A word as a POSIX shell needs it written: plain words as they are, others
+// in single quotes.
+std::string quote_for_shell(const std::string& word);
+
+// Changes the C64 SYS token at the head of the first BASIC line into
+// Applesoft's CALL. False, and the data unchanged, when it is not there.
+bool patch_sys_call(ImageBuffer& data);
+
+// The output name: base_name with a-z upper-cased and "_" made a space,
+// followed by "#fc0801".
+std::string make_output_name(const std::string& base_name);
+
+}  // namespace tailpack
+
+#endif

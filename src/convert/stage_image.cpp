@@ -1,0 +1,121 @@
+// Image staging: the source file is a raw Apple II memory image with no
+// header; its first byte belongs at the load address from the tail. The
+// cruncher takes the image as a Commodore-style program file: the load
+// address, low byte first, then the bytes.
+//
+// With "-s", an image that begins with a JMP (4C lo hi), the usual first
+// instruction of a program that keeps its data up front, loses those three
+// bytes: the unpacker then enters the program at the JMP's target itself.
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "convert/convert.h"
+#include "convert/file_io.h"
+
+namespace tailpack {
+
+namespace {
+
+constexpr std::uint8_t kJmpAbsolute = 0x4C;
+constexpr std::size_t kJmpLength = 3;
+constexpr unsigned long kIoSpaceStart = 0xC000;
+
+// Reads the whole source image; on failure the message is printed.
+ExitStatus read_source(const std::string& source_path, ImageBuffer& image)
+{
+    std::size_t size = 0;
+    const int fd = open_regular_file(source_path, 0, size);
+    if (fd < 0) {
+        report_system_error(source_path);
+        return StatusSourceOpen;
+    }
+    if (size > kImageBufferLimit) {
+        ::close(fd);
+        std::fprintf(stderr,
+                     "Source image '%s' is %zu bytes; at most %zu fit in Apple II memory below C000.\n",
+                     source_path.c_str(), size, kImageBufferLimit);
+        return StatusSourceOpen;
+    }
+    image.assign(size, 0);
+    if (!close_after(fd, read_exactly(fd, image.data(), size))) {
+        report_system_error(source_path);
+        return StatusSourceOpen;
+    }
+    return StatusOk;
+}
+
+// Writes the cruncher input file, which must be new: a file or link that
+// appeared in the temporary directory since the run began is refused.
+ExitStatus write_cruncher_input(const RunSettings& settings, const ImageBuffer& image,
+                                const StagedImage& staged)
+{
+    const int fd = ::open(settings.temp_input_path.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = fd >= 0;
+    if (ok) {
+        const std::uint8_t header[2] = {static_cast<std::uint8_t>(staged.load_address & 0xFF),
+                                        static_cast<std::uint8_t>(staged.load_address >> 8)};
+        ok = close_after(fd, write_all(fd, header, sizeof header) &&
+                                 write_all(fd, image.data() + staged.data_offset,
+                                           staged.data_length));
+        if (!ok) {
+            const int write_errno = errno;
+            ::unlink(settings.temp_input_path.c_str());  // ours: it was created above
+            errno = write_errno;
+        }
+    }
+    if (!ok) {
+        std::fprintf(stderr, "Could not open the first temp file.  Is '%s' writable?\n",
+                     settings.temp_dir.c_str());
+        report_system_error(settings.temp_input_path);
+        return StatusTempInputCreate;
+    }
+    return StatusOk;
+}
+
+}  // namespace
+
+StagedImage plan_staging(const ImageBuffer& image, std::uint16_t load_address, bool jump_option)
+{
+    StagedImage staged;
+    staged.load_address = load_address;
+    staged.start_address = load_address;
+    staged.data_offset = 0;
+    staged.data_length = image.size();
+    if (jump_option && image.size() >= kJmpLength && image[0] == kJmpAbsolute) {
+        staged.start_address = static_cast<std::uint16_t>(image[1] | image[2] << 8);
+        staged.data_offset = kJmpLength;
+        staged.data_length -= kJmpLength;
+        staged.load_address = static_cast<std::uint16_t>(load_address + kJmpLength);
+    }
+    return staged;
+}
+
+ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address,
+                       ImageBuffer& image, StagedImage& staged)
+{
+    ExitStatus status = read_source(settings.source_path, image);
+    if (status != StatusOk) {
+        return status;
+    }
+    staged = plan_staging(image, load_address, settings.jump_option);
+    if (settings.jump_option) {
+        if (staged.data_offset == kJmpLength) {
+            std::printf("Found initial jump from %04X to %04X.\n", load_address,
+                        staged.start_address);
+        } else {
+            std::printf("Did not find a JMP at the beginning of the image.\n");
+        }
+    }
+    const unsigned long end = staged.load_address + static_cast<unsigned long>(staged.data_length);
+    if (end > kIoSpaceStart) {
+        std::fprintf(stderr,
+                     "WARNING: the image runs to %04lX, past BFFF: it would be unpacked into the I/O space at C000.\n",
+                     end - 1);
+    }
+    return write_cruncher_input(settings, image, staged);
+}
+
+}  // namespace tailpack

@@ -1,0 +1,64 @@
+// An NMOS 6502 core: the processor of the Apple II, II+ and unenhanced IIe.
+//
+// The core knows nothing of any machine's memory map. It talks to memory
+// through a Bus, a type supplied by the caller that provides
+//
+//     std::uint8_t fetch(std::uint16_t address);   // instruction stream bytes:
+//                                                  // opcode and operands
+//     std::uint8_t read(std::uint16_t address);    // data reads, stack pulls,
+//                                                  // vectors
+//     void write(std::uint16_t address, std::uint8_t value);
+//
+// The bus is a template parameter rather than a virtual interface so that the
+// compiler can inline every memory access: verifying a 48 KB program runs a few
+// million instructions and must cost milliseconds.
+#ifndef TAILPACK_MOS6502_CPU6502_H
+#define TAILPACK_MOS6502_CPU6502_H
+
+#include <cstdint>
+
+namespace mos6502 {
+
+// Bits of the processor status register P.
+enum Flag : std::uint8_t {
+    FlagCarry = 0x01,
+    FlagZero = 0x02,
+    FlagInterrupt = 0x04,
+    FlagDecimal = 0x08,
+    FlagBreak = 0x10,   // exists only in the copy of P pushed by BRK and PHP
+    FlagUnused = 0x20,  // reads as 1
+    FlagOverflow = 0x40,
+    FlagNegative = 0x80,
+};
+
+struct Cpu {
+    std::uint16_t pc = 0;
+    std::uint8_t a = 0;
+    std::uint8_t x = 0;
+    std::uint8_t y = 0;
+    std::uint8_t s = 0xFD;
+    std::uint8_t p = FlagUnused | FlagInterrupt;
+    std::uint64_t cycles = 0;        // machine cycles so far
+    std::uint64_t instructions = 0;  // instructions executed so far
+};
+
+enum class StepStatus {
+    Executed,            // one documented instruction ran
+    UndocumentedOpcode,  // the opcode at pc is not one of the 151 documented
+                         // ones; the CPU state is left as it was
+};
+
+// True for the 151 documented NMOS 6502 opcodes.
+bool is_documented(std::uint8_t opcode);
+
+// Runs the one instruction at cpu.pc, adding its cycles (page-crossing and
+// taken-branch penalties included) to cpu.cycles.
+template <class Bus>
+StepStatus step(Cpu& cpu, Bus& bus);
+
+}  // namespace mos6502
+
+// The definition of step, kept apart because it is long.
+#include "mos6502/cpu6502_step.h"
+
+#endif

@@ -1,0 +1,113 @@
+// The byte and name work of the conversion stages, as pure functions.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "convert/convert.h"
+
+namespace tailpack {
+namespace {
+
+TEST(MakeOutputName, UpperCasesLettersTurnsUnderscoresIntoSpacesAndAddsTheTail)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"my_game", "MY GAME#fc0801"},
+        {"Space-Race.2", "SPACE-RACE.2#fc0801"},
+        {"out/demo", "OUT/DEMO#fc0801"},
+        {"DEMO#fc0801", "DEMO#FC0801#fc0801"},
+        {"", "#fc0801"},
+        {"-s", "-S#fc0801"},
+        {"\xc3\xa9t\xc3\xa9_\x7f", "\xc3\xa9T\xc3\xa9 \x7f#fc0801"},  // only a-z change
+        {std::string(600, 'a'), std::string(600, 'A') + "#fc0801"},
+    };
+    for (const auto& [base_name, expected] : cases) {
+        SCOPED_TRACE(base_name);
+        EXPECT_EQ(make_output_name(base_name), expected);
+    }
+}
+
+TEST(PlanStaging, JumpOptionMovesOnlyACompleteInitialJmp)
+{
+    struct Case {
+        ImageBuffer image;
+        std::uint16_t load_address;
+        bool jump_option;
+        StagedImage expected;
+    };
+    const std::vector<Case> cases = {
+        {{0x4C, 0x00, 0x0C, 0x60}, 0x0800, false, {0x0800, 0x0800, 0, 4}},
+        {{0x4C, 0x00, 0x0C, 0x60}, 0x0800, true, {0x0803, 0x0C00, 3, 1}},
+        {{0x4C, 0xFF, 0xBF}, 0x2000, true, {0x2003, 0xBFFF, 3, 0}},
+        {{0x20, 0x00, 0x0C}, 0x0800, true, {0x0800, 0x0800, 0, 3}},
+        {{}, 0x0800, true, {0x0800, 0x0800, 0, 0}},
+        {{0x4C}, 0x0800, true, {0x0800, 0x0800, 0, 1}},
+        {{0x4C, 0x00}, 0x0800, true, {0x0800, 0x0800, 0, 2}},
+        // No range check on the staged address: a JMP at BFFF stages at C002.
+        {{0x4C, 0x34, 0x12, 0xEA}, 0xBFFF, true, {0xC002, 0x1234, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "load " << c.load_address << " size " << c.image.size()
+                                        << " -s " << c.jump_option);
+        const StagedImage staged = plan_staging(c.image, c.load_address, c.jump_option);
+        EXPECT_EQ(staged.load_address, c.expected.load_address);
+        EXPECT_EQ(staged.start_address, c.expected.start_address);
+        EXPECT_EQ(staged.data_offset, c.expected.data_offset);
+        EXPECT_EQ(staged.data_length, c.expected.data_length);
+    }
+}
+
+TEST(PatchSysCall, OnlyTheFirstTokenOfTheFirstLine)
+{
+    ImageBuffer program = {0x0B, 0x08, 0x14, 0x00, 0x9E, 0x9E, 0x32, 0x00, 0x9E};
+    ASSERT_TRUE(patch_sys_call(program));
+    EXPECT_EQ(program, (ImageBuffer{0x0B, 0x08, 0x14, 0x00, 0x8C, 0x9E, 0x32, 0x00, 0x9E}));
+
+    ImageBuffer other = {0x0B, 0x08, 0x14, 0x00, 0x99, 0x9E};
+    const ImageBuffer other_before = other;
+    EXPECT_FALSE(patch_sys_call(other));
+    EXPECT_EQ(other, other_before);
+
+    // Four bytes or fewer hold no first token at all.
+    for (ImageBuffer short_program :
+         {ImageBuffer{}, ImageBuffer{0x9E}, ImageBuffer{0x9E, 0x9E, 0x9E, 0x9E}}) {
+        const ImageBuffer before = short_program;
+        EXPECT_FALSE(patch_sys_call(short_program));
+        EXPECT_EQ(short_program, before);
+    }
+}
+
+TEST(QuoteForShell, PlainWordsStayOthersAreSingleQuoted)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"exomizer", "exomizer"},
+        {"0x0C00", "0x0C00"},
+        {"/tmp/program.out", "/tmp/program.out"},
+        {"-n", "-n"},
+        {"", "''"},
+        {"/my tmp/program.inp", "'/my tmp/program.inp'"},
+        {"it's", "'it'\\''s'"},
+        {"$(touch x);`id`\n", "'$(touch x);`id`\n'"},
+        {"a\"b", "'a\"b'"},
+    };
+    for (const auto& [word, expected] : cases) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(quote_for_shell(word), expected);
+    }
+}
+
+TEST(CruncherArguments, SevenWordsWithTheEntryInUpperCaseHex)
+{
+    RunSettings settings;
+    settings.temp_input_path = "/t/program.inp";
+    settings.temp_output_path = "/t/program.out";
+    StagedImage staged;
+    staged.start_address = 0xBFFF;
+    EXPECT_EQ(cruncher_arguments(settings, staged),
+              (std::vector<std::string>{"exomizer", "sfx", "0xBFFF", "-n", "-o", "/t/program.out",
+                                        "/t/program.inp"}));
+    staged.start_address = 0x0800;
+    EXPECT_EQ(cruncher_arguments(settings, staged)[2], "0x0800");
+}
+
+}  // namespace
+}  // namespace tailpack

@@ -1,0 +1,280 @@
+// Whole conversions as a user meets them, with the stand-in cruncher: the
+// bytes of every file written, the exact messages, and every exit status.
+#include <gtest/gtest.h>
+#include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small Apple II program image: a JMP to 0C00, then bytes that look like
+// code and data, so that nothing lines up by chance.
+Bytes make_image(std::size_t size, std::uint8_t first = 0x4C)
+{
+    Bytes image(size);
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < size; ++i) {
+        state = state * 1103515245 + 12345;
+        image[i] = static_cast<std::uint8_t>(state >> 16);
+    }
+    const Bytes head = {first, 0x00, 0x0C};
+    for (std::size_t i = 0; i < size && i < head.size(); ++i) {
+        image[i] = head[i];
+    }
+    return image;
+}
+
+Bytes concat(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes tail_from(const Bytes& bytes, std::size_t offset)
+{
+    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(std::min(offset, bytes.size())), bytes.end());
+}
+
+// One conversion in a scratch directory, with TEMP at scratch/tmp.
+struct Conversion {
+    Scratch scratch;
+    fs::path temp = scratch / "tmp";
+    fs::path log = scratch / "standin.log";
+    Environment environment;
+
+    Conversion()
+    {
+        fs::create_directory(temp);
+        environment.temp = temp.string();
+        environment.extra["STANDIN_LOG"] = log.string();
+    }
+    Outcome run(const std::vector<std::string>& arguments)
+    {
+        return run_tailpack(arguments, environment, scratch.dir());
+    }
+    std::string executing(const std::string& start) const
+    {
+        return "Executing: exomizer sfx " + start + " -n -o " + (temp / "program.out").string() + " " +
+               (temp / "program.inp").string() + "\n";
+    }
+};
+
+// Standard output must be `before`, the stand-in's own line, then `after`.
+void expect_output_around_standin(const std::string& out, const std::string& before,
+                                  const std::string& after)
+{
+    ASSERT_GE(out.size(), before.size() + after.size()) << out;
+    EXPECT_EQ(out.substr(0, before.size()), before);
+    EXPECT_EQ(out.substr(out.size() - after.size()), after);
+    const std::string middle = out.substr(before.size(), out.size() - before.size() - after.size());
+    EXPECT_TRUE(std::regex_match(middle, std::regex("stand-in exomizer: [^\n]*\n"))) << middle;
+}
+
+// The "Verified:" line, whose cycle count is the emulator's to tell.
+std::string verified_pattern(const std::string& what)
+{
+    return "Verified: " + what + R"( \(([0-9]+) cycles, ([0-9]+\.[0-9]) s on a 1\.023 MHz Apple II\)\.\n)";
+}
+
+void expect_verified_line(const std::string& line, const std::string& what)
+{
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(line, match, std::regex(verified_pattern(what)))) << line;
+    const double seconds = std::stod(match[1].str()) / 1023000.0;
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.1f", seconds);
+    EXPECT_EQ(match[2].str(), shown);
+    EXPECT_GT(std::stoull(match[1].str()), 0u);
+}
+
+// The output is the cruncher's file without its load address, with the SYS
+// token at data offset 4 turned into CALL and every other byte kept.
+Bytes expected_output(const Bytes& cruncher_output)
+{
+    Bytes data = tail_from(cruncher_output, 2);
+    if (data.size() > 4 && data[4] == 0x9E) {
+        data[4] = 0x8C;
+    }
+    return data;
+}
+
+TEST(Conversion, TheTypicalRun)
+{
+    Conversion c;
+    const Bytes image = make_image(4096);
+    write_file(c.scratch / "GAME#060800", image);
+    const Outcome outcome = c.run({"-s", "GAME#060800", "my_game"});
+
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    const std::optional<Bytes> cruncher_output = read_file(c.temp / "program.out");
+    ASSERT_TRUE(cruncher_output);
+    ASSERT_GT(cruncher_output->size(), 7u);
+    EXPECT_EQ((*cruncher_output)[6], 0x9E);
+    const std::string got = "Got " + std::to_string(cruncher_output->size() - 2) +
+                            " bytes from the output file.\nLocated and patching the C64 'SYS' call.\n";
+    const std::size_t verified_at = outcome.out.find("Verified: ");
+    ASSERT_NE(verified_at, std::string::npos) << outcome.out;
+    expect_output_around_standin(outcome.out.substr(0, verified_at),
+                                 "Found initial jump from 0800 to 0C00.\n" + c.executing("0x0C00"), got);
+    expect_verified_line(outcome.out.substr(verified_at),
+                         "unpacks 4093 bytes at 0803-17FF and enters at 0C00");
+
+    EXPECT_EQ(read_file(c.temp / "program.inp"), concat({0x03, 0x08}, tail_from(image, 3)));
+    EXPECT_EQ(read_file(c.scratch / "MY GAME#fc0801"), expected_output(*cruncher_output));
+    EXPECT_EQ(read_standin_log(c.log),
+              (std::vector<std::string>{"sfx", "0x0C00", "-n", "-o", (c.temp / "program.out").string(),
+                                        (c.temp / "program.inp").string()}));
+}
+
+struct StagingCase {
+    const char* name;
+    Bytes image;
+    bool jump_option;
+    std::string stdout_head;  // what comes before "Executing: "
+    std::string start;
+    Bytes staged;             // the cruncher input file
+    std::string verified;
+};
+
+TEST(Conversion, StagingWithAndWithoutTheJumpOption)
+{
+    const Bytes image = make_image(300);
+    const Bytes jsr = make_image(300, 0x20);
+    const std::string not_found = "Did not find a JMP at the beginning of the image.\n";
+    const std::vector<StagingCase> cases = {
+        {"no -s keeps a JMP", image, false, "", "0x0800", concat({0x00, 0x08}, image),
+         "unpacks 300 bytes at 0800-092B and enters at 0800"},
+        {"-s with a JSR first", jsr, true, not_found, "0x0800", concat({0x00, 0x08}, jsr),
+         "unpacks 300 bytes at 0800-092B and enters at 0800"},
+        {"-s with an empty image", {}, true, not_found, "0x0800", {0x00, 0x08},
+         "unpacks 0 bytes at 0800 and enters at 0800"},
+        {"-s with one byte of JMP", {0x4C}, true, not_found, "0x0800", {0x00, 0x08, 0x4C},
+         "unpacks 1 byte at 0800 and enters at 0800"},
+        {"-s with two bytes of JMP", {0x4C, 0x00}, true, not_found, "0x0800", {0x00, 0x08, 0x4C, 0x00},
+         "unpacks 2 bytes at 0800-0801 and enters at 0800"},
+        {"-s with a JMP and nothing after it", {0x4C, 0x00, 0x0C}, true,
+         "Found initial jump from 0800 to 0C00.\n", "0x0C00", {0x03, 0x08},
+         "unpacks 0 bytes at 0803 and enters at 0C00"},
+    };
+    for (const StagingCase& sc : cases) {
+        SCOPED_TRACE(sc.name);
+        Conversion c;
+        write_file(c.scratch / "GAME#060800", sc.image);
+        std::vector<std::string> arguments = {"GAME#060800", "out"};
+        if (sc.jump_option) {
+            arguments.insert(arguments.begin(), "-s");
+        }
+        const Outcome outcome = c.run(arguments);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.out.substr(0, sc.stdout_head.size() + c.executing(sc.start).size()),
+                  sc.stdout_head + c.executing(sc.start));
+        EXPECT_EQ(read_file(c.temp / "program.inp"), sc.staged);
+        const std::size_t verified_at = outcome.out.find("Verified: ");
+        ASSERT_NE(verified_at, std::string::npos) << outcome.out;
+        expect_verified_line(outcome.out.substr(verified_at), sc.verified);
+        const std::optional<Bytes> cruncher_output = read_file(c.temp / "program.out");
+        ASSERT_TRUE(cruncher_output);
+        EXPECT_EQ(read_file(c.scratch / "OUT#fc0801"), expected_output(*cruncher_output));
+    }
+}
+
+TEST(Conversion, TemporaryDirectoryFromTemp)
+{
+    // Unset: /tmp. With a trailing "/": the separator is added all the same.
+    Scratch scratch;
+    write_file(scratch / "A#060800", make_image(64, 0x60));
+    Environment unset;
+    const Outcome in_tmp = run_tailpack({"A#060800", "a"}, unset, scratch.dir());
+    EXPECT_EQ(in_tmp.status, 0) << in_tmp.err;
+    EXPECT_NE(in_tmp.out.find("Executing: exomizer sfx 0x0800 -n -o /tmp/program.out /tmp/program.inp\n"),
+              std::string::npos)
+        << in_tmp.out;
+    EXPECT_TRUE(fs::exists("/tmp/program.inp"));
+
+    Environment trailing;
+    trailing.temp = scratch.dir().string() + "/";
+    const Outcome outcome = run_tailpack({"A#060800", "a"}, trailing, scratch.dir());
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    const std::string dir = scratch.dir().string();
+    EXPECT_NE(outcome.out.find("Executing: exomizer sfx 0x0800 -n -o " + dir + "//program.out " + dir +
+                               "//program.inp\n"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_TRUE(fs::exists(scratch / "program.inp"));
+    EXPECT_TRUE(fs::exists(scratch / "program.out"));
+}
+
+TEST(Conversion, TempWithShellCharactersIsPassedAsItIsAndRunsNothing)
+{
+    Scratch scratch;
+    const std::string hostile = "a b'c\"d$(touch pwned1)`touch pwned2`;touch pwned3\n&|<>*?";
+    const fs::path temp = scratch / hostile;
+    fs::create_directory(temp);
+    write_file(scratch / "A#060800", make_image(64, 0x60));
+    Environment environment;
+    environment.temp = temp.string();
+    environment.extra["STANDIN_LOG"] = (scratch / "log").string();
+    const Outcome outcome = run_tailpack({"A#060800", "a"}, environment, scratch.dir());
+
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    const std::string dir = scratch.dir().string();
+    const std::string quoted_temp =
+        "'" + dir + "/a b'\\''c\"d$(touch pwned1)`touch pwned2`;touch pwned3\n&|<>*?";
+    EXPECT_NE(outcome.out.find("Executing: exomizer sfx 0x0800 -n -o " + quoted_temp + "/program.out' " +
+                               quoted_temp + "/program.inp'\n"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_EQ(read_standin_log(scratch / "log"),
+              (std::vector<std::string>{"sfx", "0x0800", "-n", "-o", (temp / "program.out").string(),
+                                        (temp / "program.inp").string()}));
+    for (const char* canary : {"pwned1", "pwned2", "pwned3"}) {
+        EXPECT_FALSE(fs::exists(scratch / canary));
+        EXPECT_FALSE(fs::exists(temp / canary));
+    }
+}
+
+TEST(Conversion, AnExistingOutputFileIsReplaced)
+{
+    Conversion c;
+    write_file(c.scratch / "A#060800", make_image(64, 0x60));
+    write_file(c.scratch / "OUT#fc0801", Bytes(10000, 0xAA));
+    const Outcome outcome = c.run({"A#060800", "out"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    const std::optional<Bytes> cruncher_output = read_file(c.temp / "program.out");
+    ASSERT_TRUE(cruncher_output);
+    EXPECT_EQ(read_file(c.scratch / "OUT#fc0801"), expected_output(*cruncher_output));
+}
+
+TEST(Conversion, TheCruncherExitStatusIsNotWhatCounts)
+{
+    Conversion c;
+    write_file(c.scratch / "A#060800", make_image(64, 0x60));
+    c.environment.extra["STANDIN_EXIT"] = "3";
+    const Outcome outcome = c.run({"A#060800", "out"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("Verified: "), std::string::npos);
+}
+
+TEST(Conversion, TheExampleProgram)
+{
+    Conversion c;
+    const fs::path example = fs::path(EXAMPLES_DIR) / "HELLO#060800";
+    ASSERT_TRUE(fs::exists(example)) << example;
+    fs::copy_file(example, c.scratch / "HELLO#060800");
+    const Outcome outcome = c.run({"-s", "HELLO#060800", "hello"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out.substr(0, 38), "Found initial jump from 0800 to 0C00.\n");
+    EXPECT_NE(outcome.out.find("Verified: "), std::string::npos);
+    EXPECT_TRUE(fs::exists(c.scratch / "HELLO#fc0801"));
+}
+
+}  // namespace
+}  // namespace e2e

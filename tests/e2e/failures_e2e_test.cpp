@@ -1,0 +1,268 @@
+// Every way a conversion can fail, with its exact messages and status, and
+// what is left on disk afterwards.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A run of A#060800 (64 bytes of RTS) into OUT#fc0801, TEMP at scratch/tmp.
+struct FailureRun {
+    Scratch scratch;
+    fs::path temp = scratch / "tmp";
+    Environment environment;
+
+    FailureRun()
+    {
+        fs::create_directory(temp);
+        environment.temp = temp.string();
+        write_file(scratch / "A#060800", Bytes(64, 0x60));
+    }
+    Outcome run(const std::vector<std::string>& arguments = {"A#060800", "out"})
+    {
+        return run_tailpack(arguments, environment, scratch.dir());
+    }
+    std::string temp_file(const char* name) const { return (temp / name).string(); }
+};
+
+const char* const kSecondTemp = "Could not open the second temp file.\n";
+
+TEST(Failure, SourceThatCannotBeRead)
+{
+    {
+        FailureRun r;
+        const Outcome outcome = r.run({"MISSING#060800", "out"});
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, "MISSING#060800: No such file or directory\n");
+        EXPECT_FALSE(fs::exists(r.temp / "program.inp"));
+    }
+    {
+        FailureRun r;
+        fs::create_directory(r.scratch / "DIR#060800");
+        const Outcome outcome = r.run({"DIR#060800", "out"});
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err, "DIR#060800: Is a directory\n");
+        EXPECT_FALSE(fs::exists(r.temp / "program.inp"));
+    }
+    {
+        // A FIFO with no writer must not hang the run.
+        FailureRun r;
+        ASSERT_EQ(::mkfifo((r.scratch / "FIFO#060800").c_str(), 0600), 0);
+        const Outcome outcome = r.run({"FIFO#060800", "out"});
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err, "FIFO#060800: Invalid argument\n");
+    }
+}
+
+TEST(Failure, SourceLargerThanTheMemoryBelowC000)
+{
+    FailureRun r;
+    write_file(r.scratch / "BIG#060800", Bytes(0xC001, 0xEA));
+    const Outcome outcome = r.run({"-s", "BIG#060800", "out"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err,
+              "Source image 'BIG#060800' is 49153 bytes; at most 49152 fit in Apple II memory below C000.\n");
+    EXPECT_FALSE(fs::exists(r.temp / "program.inp"));
+}
+
+TEST(Failure, AnImageOfExactly48KIsStagedWholeWithAWarning)
+{
+    FailureRun r;
+    const Bytes image(0xC000, 0xEA);
+    write_file(r.scratch / "BIG#060800", image);
+    const Outcome outcome = r.run({"BIG#060800", "out"});
+    Bytes staged = {0x00, 0x08};
+    staged.insert(staged.end(), image.begin(), image.end());
+    EXPECT_EQ(read_file(r.temp / "program.inp"), staged);
+    // The stand-in does not compress, so its program cannot fit either.
+    const std::optional<Bytes> cruncher_output = read_file(r.temp / "program.out");
+    ASSERT_TRUE(cruncher_output);
+    EXPECT_EQ(outcome.status, 5);
+    EXPECT_EQ(outcome.err,
+              "WARNING: the image runs to C7FF, past BFFF: it would be unpacked into the I/O space at C000.\n"
+              "The second temp file '" + r.temp_file("program.out") + "' holds " +
+                  std::to_string(cruncher_output->size() - 2) +
+                  " bytes of program data; at most 49152 fit below C000.\n");
+    EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
+}
+
+TEST(Failure, TemporaryDirectoryThatCannotTakeTheInputFile)
+{
+    FailureRun r;
+    r.environment.temp = (r.scratch / "nowhere").string();
+    const Outcome outcome = r.run();
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Could not open the first temp file.  Is '" + *r.environment.temp +
+                               "' writable?\n" + *r.environment.temp +
+                               "/program.inp: No such file or directory\n");
+}
+
+TEST(Failure, AnInputFileNameThatStaysTakenIsRefused)
+{
+    // A directory cannot be deleted like a stale file; the input file must
+    // be new, so the run stops rather than write through whatever is there.
+    FailureRun r;
+    fs::create_directory(r.temp / "program.inp");
+    const Outcome outcome = r.run();
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.err, "Could not open the first temp file.  Is '" + r.temp.string() +
+                               "' writable?\n" + r.temp_file("program.inp") + ": File exists\n");
+}
+
+struct CruncherFault {
+    const char* name;
+    std::map<std::string, std::string> settings;
+    std::string err_after_executing;
+};
+
+TEST(Failure, CruncherOutputThatCannotBeUsed)
+{
+    FailureRun probe;
+    const std::string out_path = probe.temp_file("program.out");
+    const std::vector<CruncherFault> cases = {
+        {"no file written", {{"STANDIN_WRITE", "none"}, {"STANDIN_EXIT", "1"}},
+         kSecondTemp + out_path + ": No such file or directory\n"},
+        {"empty file", {{"STANDIN_BYTES", "0"}},
+         "The second temp file '" + out_path + "' is too short to hold a program (size 0).\n"},
+        {"one byte", {{"STANDIN_BYTES", "1"}},
+         "The second temp file '" + out_path + "' is too short to hold a program (size 1).\n"},
+        {"too large", {{"STANDIN_PAD", "49152"}}, ""},
+    };
+    for (const CruncherFault& fault : cases) {
+        SCOPED_TRACE(fault.name);
+        FailureRun r;
+        r.environment.temp = probe.temp.string();  // the same paths as in the table
+        r.environment.extra = fault.settings;
+        fs::remove(probe.temp / "program.out");
+        const Outcome outcome = r.run();
+        EXPECT_EQ(outcome.status, 5);
+        if (fault.err_after_executing.empty()) {
+            const std::optional<Bytes> written = read_file(out_path);
+            ASSERT_TRUE(written);
+            EXPECT_EQ(outcome.err, "The second temp file '" + out_path + "' holds " +
+                                       std::to_string(written->size() - 2) +
+                                       " bytes of program data; at most 49152 fit below C000.\n");
+        } else {
+            EXPECT_EQ(outcome.err, fault.err_after_executing);
+        }
+        EXPECT_EQ(outcome.out.find("Got "), std::string::npos);
+        EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
+    }
+}
+
+TEST(Failure, CruncherThatCannotBeStarted)
+{
+    {
+        FailureRun r;
+        r.environment.standin_on_path = false;
+        const Outcome outcome = r.run();
+        EXPECT_EQ(outcome.status, 5);
+        EXPECT_EQ(outcome.out, "Executing: exomizer sfx 0x0800 -n -o " + r.temp_file("program.out") + " " +
+                                   r.temp_file("program.inp") + "\n");
+        EXPECT_EQ(outcome.err, "exomizer: No such file or directory\n" + std::string(kSecondTemp) +
+                                   r.temp_file("program.out") + ": No such file or directory\n");
+    }
+    {
+        FailureRun r;
+        fs::create_directory(r.scratch / "bin");
+        write_file(r.scratch / "bin" / "exomizer", {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
+        fs::permissions(r.scratch / "bin" / "exomizer", fs::perms::owner_read | fs::perms::owner_write);
+        r.environment.standin_on_path = false;
+        r.environment.path_prefix = (r.scratch / "bin").string() + ":";
+        const Outcome outcome = r.run();
+        EXPECT_EQ(outcome.status, 5);
+        EXPECT_EQ(outcome.err, "exomizer: Permission denied\n" + std::string(kSecondTemp) +
+                                   r.temp_file("program.out") + ": No such file or directory\n");
+    }
+}
+
+TEST(Failure, CruncherOutputBehindASymlinkIsNotFollowed)
+{
+    // A cruncher stand-in of the test's own that leaves a link where the
+    // output should be, pointing at a file that must not be read.
+    FailureRun r;
+    write_file(r.scratch / "secret", Bytes(100, 0x9E));
+    fs::create_directory(r.scratch / "bin");
+    const fs::path fake = r.scratch / "bin" / "exomizer";
+    const std::string script = "#!/bin/sh\nln -s '" + (r.scratch / "secret").string() + "' \"$5\"\n";
+    write_file(fake, Bytes(script.begin(), script.end()));
+    fs::permissions(fake, fs::perms::owner_all);
+    r.environment.standin_on_path = false;
+    r.environment.path_prefix = (r.scratch / "bin").string() + ":";
+    const Outcome outcome = r.run();
+    EXPECT_EQ(outcome.status, 5);
+    EXPECT_EQ(outcome.err, std::string(kSecondTemp) + r.temp_file("program.out") +
+                               ": Too many levels of symbolic links\n");
+    EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
+}
+
+TEST(Failure, OutputFileThatCannotBeWritten)
+{
+    {
+        FailureRun r;
+        const Outcome outcome = r.run({"A#060800", "nodir/out"});
+        EXPECT_EQ(outcome.status, 6);
+        EXPECT_EQ(outcome.err, "NODIR/OUT#fc0801: No such file or directory\n");
+    }
+    {
+        // A full disk: the partial file must not stay behind.
+        FailureRun r;
+        fs::create_symlink("/dev/full", r.scratch / "OUT#fc0801");
+        const Outcome outcome = r.run();
+        EXPECT_EQ(outcome.status, 6);
+        EXPECT_EQ(outcome.err, "OUT#fc0801: No space left on device\n");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(r.scratch / "OUT#fc0801")));
+        EXPECT_EQ(outcome.out.find("Verified"), std::string::npos);
+    }
+}
+
+TEST(Failure, NoSysTokenIsAWarningAndTheDataAreWrittenAsTheyAre)
+{
+    const std::string not_patched =
+        "WARNING: C64 'SYS' call not where expected\n"
+        "WARNING: could not verify the program: the C64 'SYS' call was not found, so nothing was "
+        "patched\n";
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> settings;
+        std::size_t data_length;  // 0: all the stand-in wrote
+    };
+    const std::vector<Case> cases = {
+        {"another first token", {{"STANDIN_TOKEN", "0x99"}}, 0},
+        {"four bytes of data", {{"STANDIN_BYTES", "6"}}, 4},
+        {"two bytes of data", {{"STANDIN_BYTES", "4"}}, 2},
+        {"no data at all", {{"STANDIN_BYTES", "2"}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FailureRun r;
+        // The source's fifth byte is 9E: it must not be taken for the token.
+        write_file(r.scratch / "A#060800", {0x9E, 0x9E, 0x9E, 0x9E, 0x9E, 0x9E});
+        r.environment.extra = c.settings;
+        const Outcome outcome = r.run();
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, not_patched);
+        const std::optional<Bytes> cruncher_output = read_file(r.temp / "program.out");
+        ASSERT_TRUE(cruncher_output);
+        const Bytes data(cruncher_output->begin() + 2, cruncher_output->end());
+        if (c.data_length != 0) {
+            EXPECT_EQ(data.size(), c.data_length);
+        }
+        EXPECT_NE(outcome.out.find("Got " + std::to_string(data.size()) + " bytes from the output file.\n"),
+                  std::string::npos);
+        EXPECT_EQ(outcome.out.find("Located"), std::string::npos);
+        EXPECT_EQ(read_file(r.scratch / "OUT#fc0801"), data);
+    }
+}
+
+}  // namespace
+}  // namespace e2e
