@@ -1,0 +1,35 @@
+// The check on arbitrary program bytes, addresses and images, with the step
+// limit lowered so that each input runs quickly.
+#include <cstdlib>
+#include <vector>
+
+#include "apple2/verify_program.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 6) {
+        return 0;
+    }
+    // Six header bytes: load address, start address, image length.
+    apple2::VerifyRequest request;
+    request.load_address = static_cast<std::uint16_t>(data[0] | data[1] << 8);
+    request.start_address = static_cast<std::uint16_t>(data[2] | data[3] << 8);
+    const std::size_t body = size - 6;
+    const std::size_t image_length = static_cast<std::size_t>(data[4] | data[5] << 8) % (body + 1);
+    request.image = data + 6;
+    request.image_length = image_length;
+    // The program is the rest, with CALL at the head of its first line.
+    std::vector<std::uint8_t> program(data + 6 + image_length, data + size);
+    if (program.size() > 4) {
+        program[4] = 0x8C;
+    }
+    request.program = program.data();
+    request.program_length = program.size();
+    request.step_limit = 20000;
+    const apple2::VerifyReport report = apple2::verify_program(request);
+    const bool has_reason = !report.reason.empty();
+    if ((report.outcome != apple2::VerifyOutcome::Verified) != has_reason) {
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds tailpack and runs every test: a warning-clean optimised build and its
+# tests, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and each fuzzer for a bounded time under both sanitizers. Any failure, any
+# sanitizer report and any fuzzer finding ends it with a non-zero status.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-20}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+echo "== optimised build, warnings as errors"
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTAILPACK_WERROR=ON >/dev/null
+cmake --build build/release -j "$jobs"
+ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAILPACK_WERROR=ON \
+      -DTAILPACK_SANITIZE=ON >/dev/null
+cmake --build build/sanitize -j "$jobs"
+ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+echo "== fuzzers, ${fuzz_seconds} s each"
+cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DTAILPACK_WERROR=ON -DTAILPACK_SANITIZE=ON -DTAILPACK_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build build/fuzz -j "$jobs"
+for target in fuzz_parse_tail fuzz_convert_output fuzz_verify_program; do
+    corpus=build/fuzz/corpus/$target
+    mkdir -p "$corpus"
+    echo "-- $target"
+    log=build/fuzz/$target.log
+    if ! build/fuzz/fuzz/$target -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+            -artifact_prefix=build/fuzz/ "$corpus" fuzz/seeds/$target >"$log" 2>&1; then
+        tail -n 40 "$log" >&2
+        echo "fuzzer $target found a fault" >&2
+        exit 1
+    fi
+    tail -n 2 "$log"
+done
+echo "== all tests passed"
