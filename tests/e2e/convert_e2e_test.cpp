@@ -29,12 +29,6 @@ Bytes make_image(std::size_t size, std::uint8_t first = 0x4C)
     return image;
 }
 
-Bytes concat(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 Bytes tail_from(const Bytes& bytes, std::size_t offset)
 {
     return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(std::min(offset, bytes.size())), bytes.end());

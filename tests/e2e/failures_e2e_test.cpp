@@ -79,9 +79,7 @@ TEST(Failure, AnImageOfExactly48KIsStagedWholeWithAWarning)
     const Bytes image(0xC000, 0xEA);
     write_file(r.scratch / "BIG#060800", image);
     const Outcome outcome = r.run({"BIG#060800", "out"});
-    Bytes staged = {0x00, 0x08};
-    staged.insert(staged.end(), image.begin(), image.end());
-    EXPECT_EQ(read_file(r.temp / "program.inp"), staged);
+    EXPECT_EQ(read_file(r.temp / "program.inp"), concat({0x00, 0x08}, image));
     // The stand-in does not compress, so its program cannot fit either.
     const std::optional<Bytes> cruncher_output = read_file(r.temp / "program.out");
     ASSERT_TRUE(cruncher_output);

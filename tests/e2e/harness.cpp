@@ -97,6 +97,12 @@ Outcome run_tailpack(const std::vector<std::string>& arguments, const Environmen
     return outcome;
 }
 
+Bytes concat(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 void write_file(const fs::path& path, const Bytes& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -56,6 +56,9 @@ inline Environment temp_at(const std::filesystem::path& dir)
 Outcome run_tailpack(const std::vector<std::string>& arguments, const Environment& environment,
                      const std::filesystem::path& cwd);
 
+// a followed by b.
+Bytes concat(Bytes a, const Bytes& b);
+
 void write_file(const std::filesystem::path& path, const Bytes& bytes);
 std::optional<Bytes> read_file(const std::filesystem::path& path);
 
