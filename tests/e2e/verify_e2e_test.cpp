@@ -1,0 +1,76 @@
+// The check of the written program on the model Apple II, as a user sees it:
+// a failure keeps the output file but ends with status 7.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct StubCase {
+    const char* stub;
+    int status;
+    std::string err;
+};
+
+TEST(Verification, EachKindOfFaultyUnpackerAndWhatIsSaid)
+{
+    const std::vector<StubCase> cases = {
+        {"io", 7,
+         "Verification failed: the unpacker wrote to I/O at C000 (instruction at 0100); 1 access to "
+         "C000-FFFF in all.\n"},
+        {"noentry", 7, "Verification failed: the unpacker ran into ROM at D000 before reaching 0800.\n"},
+        {"wrongbyte", 7,
+         "Verification failed: 1 of 64 unpacked bytes differ from the image, the first at 0800 "
+         "(expected 60, found 61).\n"},
+        // Right only while memory it never wrote holds zero.
+        {"uninit", 7,
+         "Verification failed: 1 of 64 unpacked bytes differ from the image, the first at 0800 "
+         "(expected 60, found 9F) with free RAM filled with FF.\n"},
+        {"nodigits", 0, "WARNING: could not verify the program: the BASIC line has no address after CALL\n"},
+    };
+    for (const StubCase& c : cases) {
+        SCOPED_TRACE(c.stub);
+        Scratch scratch;
+        write_file(scratch / "A#060800", Bytes(64, 0x60));
+        Environment environment = temp_at(scratch.dir());
+        environment.extra["STANDIN_STUB"] = c.stub;
+        const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(outcome.out.find("Verified"), std::string::npos);
+        // The output file stays written either way.
+        const std::optional<Bytes> cruncher_output = read_file(scratch / "program.out");
+        ASSERT_TRUE(cruncher_output);
+        Bytes expected(cruncher_output->begin() + 2, cruncher_output->end());
+        expected[4] = 0x8C;
+        EXPECT_EQ(read_file(scratch / "OUT#fc0801"), expected);
+        const std::string tail = "Located and patching the C64 'SYS' call.\n";
+        ASSERT_GE(outcome.out.size(), tail.size());
+        EXPECT_EQ(outcome.out.substr(outcome.out.size() - tail.size()), tail);
+    }
+}
+
+TEST(Verification, AProgramTooLargeForBasicSystemIsVerifiedWithAWarning)
+{
+    Scratch scratch;
+    Bytes image(40000);
+    for (std::size_t i = 0; i < image.size(); ++i) {
+        image[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    }
+    write_file(scratch / "BIG#062000", image);
+    const Outcome outcome = run_tailpack({"BIG#062000", "big"}, temp_at(scratch.dir()), scratch.dir());
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err,
+              "WARNING: the program of 40106 bytes will not load under BASIC.SYSTEM, whose HIMEM is 9600 "
+              "(at most 36351 bytes)\n");
+    EXPECT_NE(outcome.out.find("Got 40106 bytes from the output file.\nLocated and patching the C64 'SYS' "
+                               "call.\nVerified: unpacks 40000 bytes at 2000-BC3F and enters at 2000 ("),
+              std::string::npos)
+        << outcome.out;
+}
+
+}  // namespace
+}  // namespace e2e
