@@ -1,7 +1,6 @@
 // Whole conversions as a user meets them, with the stand-in cruncher: the
 // bytes of every file written, the exact messages, and every exit status.
 #include <gtest/gtest.h>
-#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,24 +65,37 @@ void expect_output_around_standin(const std::string& out, const std::string& bef
     EXPECT_EQ(out.substr(0, before.size()), before);
     EXPECT_EQ(out.substr(out.size() - after.size()), after);
     const std::string middle = out.substr(before.size(), out.size() - before.size() - after.size());
-    EXPECT_TRUE(std::regex_match(middle, std::regex("stand-in exomizer: [^\n]*\n"))) << middle;
+    const std::string standin = "stand-in exomizer: ";
+    EXPECT_EQ(middle.substr(0, standin.size()), standin) << middle;
+    EXPECT_EQ(middle.find('\n'), middle.size() - 1) << middle;
 }
 
-// The "Verified:" line, whose cycle count is the emulator's to tell.
-std::string verified_pattern(const std::string& what)
+bool all_digits(const std::string& text)
 {
-    return "Verified: " + what + R"( \(([0-9]+) cycles, ([0-9]+\.[0-9]) s on a 1\.023 MHz Apple II\)\.\n)";
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// The "Verified:" line, whose cycle count is the emulator's to tell: it must
+// be "Verified: <what> (C cycles, T s on a 1.023 MHz Apple II).", with T
+// the cycles at 1.023 MHz to one decimal.
 void expect_verified_line(const std::string& line, const std::string& what)
 {
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(line, match, std::regex(verified_pattern(what)))) << line;
-    const double seconds = std::stod(match[1].str()) / 1023000.0;
+    const std::string head = "Verified: " + what + " (";
+    const std::string cycles_word = " cycles, ";
+    const std::string tail = " s on a 1.023 MHz Apple II).\n";
+    ASSERT_EQ(line.substr(0, head.size()), head) << line;
+    ASSERT_GE(line.size(), head.size() + tail.size()) << line;
+    ASSERT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+    const std::string middle = line.substr(head.size(), line.size() - head.size() - tail.size());
+    const std::size_t split = middle.find(cycles_word);
+    ASSERT_NE(split, std::string::npos) << line;
+    const std::string cycles = middle.substr(0, split);
+    const std::string seconds = middle.substr(split + cycles_word.size());
+    ASSERT_TRUE(all_digits(cycles)) << line;
+    EXPECT_GT(std::stoull(cycles), 0u);
     char shown[32];
-    std::snprintf(shown, sizeof shown, "%.1f", seconds);
-    EXPECT_EQ(match[2].str(), shown);
-    EXPECT_GT(std::stoull(match[1].str()), 0u);
+    std::snprintf(shown, sizeof shown, "%.1f", std::stod(cycles) / 1023000.0);
+    EXPECT_EQ(seconds, shown) << line;
 }
 
 // The output is the cruncher's file without its load address, with the SYS
