@@ -1,0 +1,155 @@
+// The Apple II memory map as a self-extracting program sees it, for the 6502
+// core's Bus.
+//
+//   0000-BFFF  RAM, 48 KB. An Applesoft program loads at 0801 and everything
+//              it unpacks must land here.
+//   C000-CFFF  I/O: soft switches, slot I/O and slot ROMs. Touching them has
+//              side effects (a read of C0xx can flip the display, switch the
+//              language card or start a disk motor), so every read and write
+//              is a hazard.
+//   D000-FFFF  the Applesoft and monitor ROM. Writes do nothing on the real
+//              machine and are a hazard here too, as they mean the unpacker is
+//              writing where it believes RAM to be. Reads are also a hazard:
+//              the ROM is not modelled, so they give kUnmappedValue, and an
+//              unpacker has no reason to read it.
+//
+// The map counts every access to C000-FFFF and keeps the first one, with the
+// address of the instruction that made it (the run loop says which instruction
+// is running). It also keeps the first write, outside the image, to two parts
+// of RAM that a program converted for ProDOS must leave alone: the page-3
+// vectors at 03D0-03FF (DOS and ProDOS entry, reset, IRQ and & vectors) and
+// the ProDOS global page at BF00-BFFF.
+//
+// The common accesses cost one compare: reads and fetches below C000, and
+// writes to 0400-BEFF, where the unpacked bytes go.
+#ifndef TAILPACK_APPLE2_MEMORY_MAP_H
+#define TAILPACK_APPLE2_MEMORY_MAP_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace apple2 {
+
+constexpr std::uint16_t kIoStart = 0xC000;   // first byte above RAM
+constexpr std::uint16_t kRomStart = 0xD000;
+constexpr std::uint16_t kVectorsStart = 0x03D0;
+constexpr std::uint16_t kVectorsEnd = 0x0400;  // one past the page-3 vectors
+constexpr std::uint16_t kGlobalPageStart = 0xBF00;
+
+// What a read of I/O or ROM gives. Any fixed value keeps the runs
+// deterministic; such a read fails the check in any case.
+constexpr std::uint8_t kUnmappedValue = 0x00;
+
+enum class Access : std::uint8_t { Read, Write };
+enum class Region : std::uint8_t { Io, Rom };
+
+struct Hazard {
+    std::uint16_t address = 0;
+    Access access = Access::Read;
+    Region region = Region::Io;
+    std::uint16_t instruction_pc = 0;  // the instruction that made the access
+};
+
+struct WatchedWrite {
+    bool happened = false;
+    std::uint16_t address = 0;  // of the first such write
+};
+
+// Holds the 48 KB of RAM itself, so that an access is one indexed load from
+// the map; best made on the heap.
+class MemoryMap {
+public:
+    // image_start and image_length give the image's own bytes, whose writes
+    // to the watched pages are not reported. The range may run past FFFF.
+    MemoryMap(std::uint16_t image_start, std::size_t image_length, std::uint8_t fill)
+        : image_start_(image_start), image_end_(static_cast<std::uint64_t>(image_start) + image_length)
+    {
+        ram_.fill(fill);
+    }
+
+    // The Bus of the 6502 core.
+    std::uint8_t fetch(std::uint16_t address) { return read(address); }
+    std::uint8_t read(std::uint16_t address)
+    {
+        if (address < kIoStart) {
+            return ram_[address];
+        }
+        return unmapped_read(address);
+    }
+    void write(std::uint16_t address, std::uint8_t value)
+    {
+        // 0400-BEFF in one unsigned compare.
+        if (static_cast<std::uint16_t>(address - kVectorsEnd) < kGlobalPageStart - kVectorsEnd) {
+            ram_[address] = value;
+            return;
+        }
+        write_elsewhere(address, value);
+    }
+
+    // The address of the instruction about to run, for the hazard record.
+    void set_instruction_pc(std::uint16_t pc) { instruction_pc_ = pc; }
+
+    // RAM as it stands, for setting up and checking. Access here is not
+    // recorded.
+    std::uint8_t* ram() { return ram_.data(); }
+    const std::uint8_t* ram() const { return ram_.data(); }
+
+    std::uint64_t hazard_count() const { return hazard_count_; }
+    const Hazard& first_hazard() const { return first_hazard_; }  // when hazard_count() > 0
+    const WatchedWrite& vector_write() const { return vector_write_; }
+    const WatchedWrite& global_page_write() const { return global_page_write_; }
+
+private:
+    // Writes below 0400, from BF00 up, and outside RAM.
+    void write_elsewhere(std::uint16_t address, std::uint8_t value)
+    {
+        if (address >= kIoStart) {
+            record_hazard(address, Access::Write);
+            return;
+        }
+        ram_[address] = value;
+        if (address >= kGlobalPageStart) {
+            watch(global_page_write_, address);
+        } else if (address >= kVectorsStart && address < kVectorsEnd) {
+            watch(vector_write_, address);
+        }
+    }
+
+    std::uint8_t unmapped_read(std::uint16_t address)
+    {
+        record_hazard(address, Access::Read);
+        return kUnmappedValue;
+    }
+
+    void record_hazard(std::uint16_t address, Access access)
+    {
+        if (hazard_count_++ == 0) {
+            first_hazard_.address = address;
+            first_hazard_.access = access;
+            first_hazard_.region = address < kRomStart ? Region::Io : Region::Rom;
+            first_hazard_.instruction_pc = instruction_pc_;
+        }
+    }
+
+    void watch(WatchedWrite& watched, std::uint16_t address)
+    {
+        if (!watched.happened && (address < image_start_ || address >= image_end_)) {
+            watched.happened = true;
+            watched.address = address;
+        }
+    }
+
+    std::array<std::uint8_t, kIoStart> ram_;
+    std::uint16_t image_start_;
+    std::uint64_t image_end_;
+    std::uint16_t instruction_pc_ = 0;
+    std::uint64_t hazard_count_ = 0;
+    Hazard first_hazard_;
+    WatchedWrite vector_write_;
+    WatchedWrite global_page_write_;
+};
+
+}  // namespace apple2
+
+#endif

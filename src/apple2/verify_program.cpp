@@ -1,0 +1,394 @@
+// Running the cruncher's unpacker as Applesoft's CALL would run it.
+//
+// Applesoft keeps its program from 0801, with a 0 at 0800 before it; the
+// converted program's first line is CALL followed by the unpacker's address in
+// decimal. The line is read here as Applesoft reads it: CALL is the token 8C
+// at data offset 4 (after the two-byte link and the two-byte line number),
+// spaces are skipped anywhere, and a value from -65535 to -1 means 65536 plus
+// that value (CALL -151 enters the monitor at FF69). A minus sign typed in a
+// program is stored as the token C9; a plain "-" is taken too.
+//
+// The unpacker is then run from that address, as if CALL had jumped there from
+// Applesoft's statement loop: a return address into the ROM on the stack, S
+// at F0, A, X and Y zero, and P 24 (I set as a reset leaves it, D clear as
+// Applesoft needs). No interrupts are modelled, so I makes no difference. The
+// rest of RAM holds whatever the machine had; to catch an unpacker that
+// depends on it, the run is made twice, with that RAM filled with 00 and with
+// FF, and both must agree.
+//
+// A run ends when the PC reaches the start address, or stops when it leaves
+// RAM (an instruction taken from C000 up), meets BRK, an undocumented opcode
+// or an instruction that jumps to itself, or uses up the step limit. It passes
+// when it reached the start address without touching C000-FFFF and the image
+// stands at its load address. Bytes of the image from C000 up can never be
+// there: 48 KB of RAM is all an Apple II program has below the I/O page.
+#include "apple2/verify_program.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "apple2/memory_map.h"
+#include "mos6502/cpu6502.h"
+
+namespace apple2 {
+
+namespace {
+
+constexpr std::uint16_t kProgramStart = 0x0801;  // Applesoft's TXTTAB
+constexpr std::size_t kTokenOffset = 4;          // after the link and line number
+constexpr std::uint8_t kCallToken = 0x8C;
+constexpr std::uint8_t kMinusToken = 0xC9;
+constexpr std::uint32_t kAddressSpace = 0x10000;
+constexpr std::size_t kLargestProgram = kIoStart - kProgramStart;
+
+// BASIC.SYSTEM sets HIMEM to 9600, below its buffers; a program must end
+// under it to load.
+constexpr std::uint16_t kBasicSystemHimem = 0x9600;
+constexpr std::size_t kLargestBasicSystemProgram = kBasicSystemHimem - kProgramStart;
+
+// Where an RTS from the unpacker goes: back into the Applesoft ROM, which is
+// not modelled, so the run stops there as having run into ROM.
+constexpr std::uint16_t kReturnAddress = 0xD000;
+constexpr std::uint8_t kStackAtEntry = 0xF0;  // after the two return-address bytes
+constexpr std::uint8_t kStatusAtEntry = mos6502::FlagUnused | mos6502::FlagInterrupt;
+
+constexpr std::uint8_t kBrkOpcode = 0x00;
+constexpr std::uint8_t kFirstFill = 0x00;
+constexpr std::uint8_t kSecondFill = 0xFF;
+
+std::string hex4(unsigned value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", value & 0xFFFFu);
+    return text;
+}
+
+std::string hex2(unsigned value)
+{
+    char text[4];
+    std::snprintf(text, sizeof text, "%02X", value & 0xFFu);
+    return text;
+}
+
+struct CallAddress {
+    enum class Kind { Found, NoDigits, OutOfRange };
+    Kind kind = Kind::NoDigits;
+    std::uint16_t address = 0;
+    std::string written;  // the sign and digits as they stand, spaces left out
+};
+
+CallAddress read_call_address(const std::uint8_t* program, std::size_t length, std::size_t from)
+{
+    CallAddress call;
+    std::size_t at = from;
+    while (at < length && program[at] == ' ') {
+        ++at;
+    }
+    const bool negative = at < length && (program[at] == '-' || program[at] == kMinusToken);
+    if (negative) {
+        call.written += '-';
+        ++at;
+    }
+    std::uint32_t value = 0;  // held at kAddressSpace once past the largest address
+    bool any_digit = false;
+    for (; at < length; ++at) {
+        const std::uint8_t byte = program[at];
+        if (byte == ' ') {
+            continue;
+        }
+        if (byte < '0' || byte > '9') {
+            break;
+        }
+        any_digit = true;
+        call.written += static_cast<char>(byte);
+        if (value < kAddressSpace) {
+            value = value * 10 + static_cast<std::uint32_t>(byte - '0');
+        }
+        if (value > kAddressSpace) {
+            value = kAddressSpace;
+        }
+    }
+    if (!any_digit) {
+        call.kind = CallAddress::Kind::NoDigits;
+    } else if (value >= kAddressSpace) {
+        call.kind = CallAddress::Kind::OutOfRange;
+    } else {
+        call.kind = CallAddress::Kind::Found;
+        call.address = static_cast<std::uint16_t>(negative ? kAddressSpace - value : value);
+    }
+    return call;
+}
+
+struct RunResult {
+    bool reached_entry = false;
+    std::string failure;  // empty when the run passed
+    std::uint64_t cycles = 0;
+    std::uint64_t instructions = 0;
+    WatchedWrite vector_write;
+    WatchedWrite global_page_write;
+};
+
+const char* region_name(std::uint16_t address)
+{
+    return address < kRomStart ? "I/O" : "ROM";
+}
+
+enum class Stop { AtEntry, OutOfRam, Brk, Undocumented, EndlessLoop, StepLimit };
+
+struct StopPoint {
+    Stop stop = Stop::AtEntry;
+    std::uint16_t pc = 0;
+    std::uint8_t opcode = 0;
+};
+
+// Runs the CPU until it reaches the entry or stops. This is the hot loop: a
+// 46 KB image takes one and a half million instructions per run. flatten has
+// the compiler inline the whole of step here, and the registers work on a
+// local copy, so that they can stay in machine registers from one instruction
+// to the next (a store into RAM could otherwise alias the caller's Cpu).
+[[gnu::flatten]] StopPoint run_to_entry(mos6502::Cpu& state, MemoryMap& memory, std::uint16_t entry,
+                                        std::uint64_t step_limit)
+{
+    mos6502::Cpu cpu = state;
+    const std::uint8_t* ram = memory.ram();
+    StopPoint at;
+    for (;;) {
+        const std::uint16_t pc = cpu.pc;
+        at.pc = pc;
+        if (pc == entry) {
+            at.stop = Stop::AtEntry;
+            break;
+        }
+        if (pc >= kIoStart) {
+            at.stop = Stop::OutOfRam;
+            break;
+        }
+        if (cpu.instructions >= step_limit) {
+            at.stop = Stop::StepLimit;
+            break;
+        }
+        at.opcode = ram[pc];
+        if (at.opcode == kBrkOpcode) {
+            at.stop = Stop::Brk;
+            break;
+        }
+        memory.set_instruction_pc(pc);
+        if (mos6502::step(cpu, memory) != mos6502::StepStatus::Executed) {
+            at.stop = Stop::Undocumented;
+            break;
+        }
+        if (cpu.pc == pc) {
+            at.stop = Stop::EndlessLoop;
+            break;
+        }
+    }
+    state = cpu;
+    return at;
+}
+
+// Why a run stopped short of the entry; empty when it reached it.
+std::string stop_reason(const StopPoint& at, std::uint16_t entry, std::uint64_t step_limit)
+{
+    const std::string before = " before reaching " + hex4(entry);
+    switch (at.stop) {
+    case Stop::AtEntry:
+        break;
+    case Stop::OutOfRam:
+        return std::string("the unpacker ran into ") + region_name(at.pc) + " at " + hex4(at.pc) + before;
+    case Stop::Brk:
+        return "the unpacker hit BRK at " + hex4(at.pc) + before;
+    case Stop::Undocumented:
+        return "the unpacker hit undocumented opcode " + hex2(at.opcode) + " at " + hex4(at.pc) + before;
+    case Stop::EndlessLoop:
+        return "the unpacker loops forever at " + hex4(at.pc) + " without reaching " + hex4(entry);
+    case Stop::StepLimit:
+        return "the unpacker did not reach " + hex4(entry) + " within " + std::to_string(step_limit) +
+               " instructions (PC at " + hex4(at.pc) + ")";
+    }
+    return std::string();
+}
+
+std::string hazard_reason(const MemoryMap& memory)
+{
+    const Hazard& hazard = memory.first_hazard();
+    const std::uint64_t count = memory.hazard_count();
+    return std::string("the unpacker ") + (hazard.access == Access::Write ? "wrote to " : "read from ") +
+           (hazard.region == Region::Io ? "I/O" : "ROM") + " at " + hex4(hazard.address) + " (instruction at " +
+           hex4(hazard.instruction_pc) + "); " + std::to_string(count) + (count == 1 ? " access" : " accesses") +
+           " to C000-FFFF in all";
+}
+
+// Compares the image with RAM at its load address; returns the reason for a
+// difference, or an empty string.
+std::string compare_image(const VerifyRequest& request, const MemoryMap& memory)
+{
+    if (request.image == nullptr) {
+        return std::string();
+    }
+    const std::uint8_t* ram = memory.ram();
+    std::size_t differing = 0;
+    std::uint64_t first_address = 0;
+    std::uint8_t expected = 0;
+    std::uint8_t found = 0;
+    for (std::size_t offset = 0; offset < request.image_length; ++offset) {
+        const std::uint64_t address = request.load_address + static_cast<std::uint64_t>(offset);
+        // From C000 up, found is what a read there gives.
+        const std::uint8_t value = address < kIoStart ? ram[address] : kUnmappedValue;
+        if (address < kIoStart && value == request.image[offset]) {
+            continue;
+        }
+        if (differing++ == 0) {
+            first_address = address;
+            expected = request.image[offset];
+            found = value;
+        }
+    }
+    if (differing == 0) {
+        return std::string();
+    }
+    return std::to_string(differing) + " of " + std::to_string(request.image_length) +
+           " unpacked bytes differ from the image, the first at " + hex4(static_cast<unsigned>(first_address)) +
+           " (expected " + hex2(expected) + ", found " + hex2(found) + ")";
+}
+
+RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, std::uint8_t fill)
+{
+    const std::size_t image_length = request.image == nullptr ? 0 : request.image_length;
+    // 48 KB: on the heap rather than the stack.
+    const auto map = std::make_unique<MemoryMap>(request.load_address, image_length, fill);
+    MemoryMap& memory = *map;
+    std::uint8_t* ram = memory.ram();
+    ram[kProgramStart - 1] = 0;
+    for (std::size_t offset = 0; offset < request.program_length; ++offset) {
+        ram[kProgramStart + offset] = request.program[offset];
+    }
+    // As a JSR pushes it: the address of its last byte, high byte first.
+    constexpr std::uint16_t pushed = kReturnAddress - 1;
+    ram[0x0100 + kStackAtEntry + 2] = static_cast<std::uint8_t>(pushed >> 8);
+    ram[0x0100 + kStackAtEntry + 1] = static_cast<std::uint8_t>(pushed & 0xFF);
+
+    mos6502::Cpu cpu;
+    cpu.pc = call_address;
+    cpu.a = cpu.x = cpu.y = 0;
+    cpu.s = kStackAtEntry;
+    cpu.p = kStatusAtEntry;
+
+    RunResult result;
+    const StopPoint at = run_to_entry(cpu, memory, request.start_address, request.step_limit);
+    const std::string stop = stop_reason(at, request.start_address, request.step_limit);
+    result.cycles = cpu.cycles;
+    result.instructions = cpu.instructions;
+    if (!stop.empty()) {
+        result.failure = stop;
+        return result;
+    }
+    result.reached_entry = true;
+    result.vector_write = memory.vector_write();
+    result.global_page_write = memory.global_page_write();
+    if (memory.hazard_count() != 0) {
+        result.failure = hazard_reason(memory);
+        return result;
+    }
+    result.failure = compare_image(request, memory);
+    return result;
+}
+
+// The warnings that the runs which reached the entry give, each once.
+std::vector<std::string> warnings_of(const VerifyRequest& request, const RunResult* const* runs, std::size_t count)
+{
+    std::vector<std::string> warnings;
+    bool reached = false;
+    WatchedWrite vector_write;
+    WatchedWrite global_page_write;
+    for (std::size_t index = 0; index < count; ++index) {
+        const RunResult& run = *runs[index];
+        if (!run.reached_entry) {
+            continue;
+        }
+        reached = true;
+        if (!vector_write.happened) {
+            vector_write = run.vector_write;
+        }
+        if (!global_page_write.happened) {
+            global_page_write = run.global_page_write;
+        }
+    }
+    if (!reached) {
+        return warnings;
+    }
+    if (request.program_length > kLargestBasicSystemProgram) {
+        warnings.push_back("the program of " + std::to_string(request.program_length) +
+                           " bytes will not load under BASIC.SYSTEM, whose HIMEM is " + hex4(kBasicSystemHimem) +
+                           " (at most " + std::to_string(kLargestBasicSystemProgram) + " bytes)");
+    }
+    if (vector_write.happened) {
+        warnings.push_back("the unpacker wrote to the page-3 vectors at " + hex4(vector_write.address));
+    }
+    if (global_page_write.happened) {
+        warnings.push_back("the unpacker wrote to the ProDOS global page at " + hex4(global_page_write.address));
+    }
+    return warnings;
+}
+
+VerifyReport could_not_verify(std::string reason)
+{
+    VerifyReport report;
+    report.outcome = VerifyOutcome::CouldNotVerify;
+    report.reason = std::move(reason);
+    return report;
+}
+
+}  // namespace
+
+VerifyReport verify_program(const VerifyRequest& request)
+{
+    const std::size_t length = request.program == nullptr ? 0 : request.program_length;
+    if (length <= kTokenOffset || request.program[kTokenOffset] != kCallToken) {
+        return could_not_verify("the C64 'SYS' call was not found, so nothing was patched");
+    }
+    const CallAddress call = read_call_address(request.program, length, kTokenOffset + 1);
+    if (call.kind == CallAddress::Kind::NoDigits) {
+        return could_not_verify("the BASIC line has no address after CALL");
+    }
+    if (call.kind == CallAddress::Kind::OutOfRange) {
+        return could_not_verify("the CALL address " + call.written + " is out of range");
+    }
+
+    VerifyReport report;
+    report.outcome = VerifyOutcome::Failed;
+    if (length > kLargestProgram) {
+        report.reason = "the program of " + std::to_string(length) + " bytes does not fit in memory below C000";
+        return report;
+    }
+
+    const RunResult first = run_once(request, call.address, kFirstFill);
+    report.cycles = first.cycles;
+    report.instructions = first.instructions;
+    if (!first.failure.empty()) {
+        const RunResult* runs[] = {&first};
+        report.warnings = warnings_of(request, runs, 1);
+        report.reason = first.failure;
+        return report;
+    }
+
+    const RunResult second = run_once(request, call.address, kSecondFill);
+    const RunResult* runs[] = {&first, &second};
+    report.warnings = warnings_of(request, runs, 2);
+    if (!second.failure.empty()) {
+        report.reason = second.failure + " with free RAM filled with " + hex2(kSecondFill);
+        return report;
+    }
+    if (second.cycles != first.cycles || second.instructions != first.instructions) {
+        report.reason = "the unpacker depends on uninitialised memory (" + std::to_string(first.cycles) +
+                        " cycles with free RAM filled with " + hex2(kFirstFill) + ", " +
+                        std::to_string(second.cycles) + " with " + hex2(kSecondFill) + ")";
+        return report;
+    }
+    report.outcome = VerifyOutcome::Verified;
+    return report;
+}
+
+}  // namespace apple2

@@ -1,0 +1,439 @@
+// Tests of the check that a converted program unpacks: small unpackers
+// assembled here by hand, put behind the line 10 CALL 2061 and run on the
+// Apple II model.
+#include "apple2/verify_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using apple2::VerifyOutcome;
+using apple2::VerifyReport;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint16_t kStub = 0x080D;  // where the stub starts behind "CALL 2061"
+constexpr std::uint16_t kLoad = 0x0C00;
+
+std::uint8_t low(std::uint16_t address) { return static_cast<std::uint8_t>(address & 0xFF); }
+std::uint8_t high(std::uint16_t address) { return static_cast<std::uint8_t>(address >> 8); }
+
+Bytes operator+(Bytes left, const Bytes& right)
+{
+    left.insert(left.end(), right.begin(), right.end());
+    return left;
+}
+
+// Instructions with an absolute address.
+Bytes lda(std::uint16_t address) { return {0xAD, low(address), high(address)}; }
+Bytes sta(std::uint16_t address) { return {0x8D, low(address), high(address)}; }
+Bytes jmp(std::uint16_t address) { return {0x4C, low(address), high(address)}; }
+
+// The program as the converter leaves it: link, line 10, CALL, the text after
+// it, end of line, end of program, then the stub.
+Bytes basic_program(const std::string& call_text, const Bytes& stub)
+{
+    Bytes program = {0x00, 0x00, 0x0A, 0x00, 0x8C};
+    program.insert(program.end(), call_text.begin(), call_text.end());
+    program.push_back(0x00);
+    const std::size_t link = 0x0801 + program.size();
+    program[0] = low(static_cast<std::uint16_t>(link));
+    program[1] = high(static_cast<std::uint16_t>(link));
+    program.push_back(0x00);
+    program.push_back(0x00);
+    return program + stub;
+}
+
+Bytes stub_program(const Bytes& stub) { return basic_program("2061", stub); }
+
+constexpr std::size_t kCopyLength = 13;  // the copy loop, from the stub's start
+
+// A stub that copies the first `copied` bytes of `image` (1 to 255) from
+// behind itself to `load`, runs `extra`, jumps to `start`; the image follows.
+Bytes copying_program(const Bytes& image, std::uint16_t load, std::uint16_t start, const Bytes& extra = {},
+                      std::size_t copied = 0)
+{
+    if (copied == 0) {
+        copied = image.size();
+    }
+    const auto source = static_cast<std::uint16_t>(kStub + kCopyLength + extra.size() + 3);
+    const Bytes loop = {
+        0xA0, 0x00,                              // LDY #0
+        0xB9, low(source), high(source),         // LDA source,Y
+        0x99, low(load), high(load),             // STA load,Y
+        0xC8,                                    // INY
+        0xC0, static_cast<std::uint8_t>(copied),  // CPY #copied
+        0xD0, 0xF5,                              // BNE to the LDA
+    };
+    return stub_program(loop + extra + jmp(start) + image);
+}
+
+Bytes test_image(std::size_t length)
+{
+    Bytes image(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        image[i] = static_cast<std::uint8_t>(0x47 + i);  // image[5] is 4C
+    }
+    return image;
+}
+
+VerifyReport verify(const Bytes& program, const Bytes& image, std::uint16_t load = kLoad, std::uint16_t start = kLoad,
+                    std::uint64_t step_limit = apple2::kDefaultStepLimit)
+{
+    apple2::VerifyRequest request;
+    request.program = program.data();
+    request.program_length = program.size();
+    request.image = image.data();
+    request.image_length = image.size();
+    request.load_address = load;
+    request.start_address = start;
+    request.step_limit = step_limit;
+    return apple2::verify_program(request);
+}
+
+Bytes padded(Bytes program, std::size_t length)
+{
+    program.resize(length, 0x00);
+    return program;
+}
+
+TEST(VerifyProgram, CopyStubThatRebuildsTheImageIsVerified)
+{
+    const Bytes image = test_image(16);
+    const VerifyReport report = verify(copying_program(image, kLoad, kLoad), image);
+    EXPECT_EQ(report.outcome, VerifyOutcome::Verified);
+    EXPECT_EQ(report.reason, "");
+    EXPECT_TRUE(report.warnings.empty());
+    // LDY, 16 times LDA STA INY CPY BNE, JMP.
+    EXPECT_EQ(report.instructions, 2u + 5u * 16u);
+    EXPECT_EQ(report.cycles, 2u + 16u * (4 + 5 + 2 + 2) + 15u * 3 + 2 + 3);
+}
+
+TEST(VerifyProgram, EntryInsideTheImageIsVerified)
+{
+    const Bytes image = test_image(16);
+    EXPECT_EQ(verify(copying_program(image, 0x2000, 0x2005), image, 0x2000, 0x2005).outcome,
+              VerifyOutcome::Verified);
+}
+
+TEST(VerifyProgram, UnpackerStartsAsCallLeavesTheMachine)
+{
+    // A, X, Y, then P as PHP pushes it (with B), S, and the 0 before the program.
+    const Bytes stub = sta(0x0C00) + Bytes{0x8E, 0x01, 0x0C, 0x8C, 0x02, 0x0C} +  // STX, STY
+                       Bytes{0x08, 0x68} + sta(0x0C03) +                          // PHP, PLA
+                       Bytes{0xBA, 0x8E, 0x04, 0x0C} +                            // TSX, STX
+                       lda(0x0800) + sta(0x0C05) + jmp(kLoad);
+    const VerifyReport report = verify(stub_program(stub), {0x00, 0x00, 0x00, 0x34, 0xF0, 0x00});
+    EXPECT_EQ(report.outcome, VerifyOutcome::Verified);
+    EXPECT_EQ(report.reason, "");
+}
+
+TEST(VerifyProgram, AccessToIoOrRomFailsWithTheFirstOne)
+{
+    constexpr std::uint16_t kExtra = kStub + kCopyLength;
+    const Bytes write_page = {0xA2, 0x00, 0x9D, 0x00, 0xC0, 0xE8, 0xD0, 0xFA};  // STA C000,X for X = 0 to FF
+    struct Case {
+        Bytes extra;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {sta(0xC000), "the unpacker wrote to I/O at C000 (instruction at 081A); 1 access to C000-FFFF in all"},
+        {lda(0xC030) + lda(0xD000),
+         "the unpacker read from I/O at C030 (instruction at 081A); 2 accesses to C000-FFFF in all"},
+        {lda(0xBFFF) + sta(0xCFFF),
+         "the unpacker wrote to I/O at CFFF (instruction at 081D); 1 access to C000-FFFF in all"},
+        {sta(0xD000), "the unpacker wrote to ROM at D000 (instruction at 081A); 1 access to C000-FFFF in all"},
+        {lda(0xFFFC) + sta(0xC000),
+         "the unpacker read from ROM at FFFC (instruction at 081A); 2 accesses to C000-FFFF in all"},
+        {write_page, "the unpacker wrote to I/O at C000 (instruction at 081C); 256 accesses to C000-FFFF in all"},
+    };
+    static_assert(kExtra == 0x081A, "the copy loop is 13 bytes");
+    const Bytes image = test_image(16);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.reason);
+        const VerifyReport report = verify(copying_program(image, kLoad, kLoad, test.extra), image);
+        EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
+        EXPECT_EQ(report.reason, test.reason);
+        EXPECT_TRUE(report.warnings.empty());
+    }
+}
+
+TEST(VerifyProgram, ImageLeftWrongFailsWithCountAndFirstDifference)
+{
+    struct Case {
+        std::uint16_t load;
+        Bytes extra;
+        std::size_t copied;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {kLoad, Bytes{0xA9, 0x00} + sta(0x0C05), 16,
+         "1 of 16 unpacked bytes differ from the image, the first at 0C05 (expected 4C, found 00)"},
+        {kLoad, {}, 13, "3 of 16 unpacked bytes differ from the image, the first at 0C0D (expected 54, found 00)"},
+        // Bytes from C000 up cannot be in RAM.
+        {0xBFF8, {}, 8, "8 of 16 unpacked bytes differ from the image, the first at C000 (expected 4F, found 00)"},
+    };
+    const Bytes image = test_image(16);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.reason);
+        const VerifyReport report =
+            verify(copying_program(image, test.load, test.load, test.extra, test.copied), image, test.load, test.load);
+        EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
+        EXPECT_EQ(report.reason, test.reason);
+    }
+    // Even a 00 beyond BFFF, which is what a read of C000 gives.
+    const Bytes zeros = {0x00, 0x00};
+    const VerifyReport report = verify(copying_program(zeros, 0xBFFF, 0xBFFF, {}, 1), zeros, 0xBFFF, 0xBFFF);
+    EXPECT_EQ(report.reason, "1 of 2 unpacked bytes differ from the image, the first at C000 (expected 00, found 00)");
+}
+
+TEST(VerifyProgram, StubThatCopiesUninitialisedRamFailsOnTheSecondFill)
+{
+    const Bytes image = {0x00};
+    const VerifyReport report = verify(stub_program(lda(0x3000) + sta(kLoad) + jmp(kLoad)), image);
+    EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
+    EXPECT_EQ(report.reason,
+              "1 of 1 unpacked bytes differ from the image, the first at 0C00 (expected 00, found FF)"
+              " with free RAM filled with FF");
+    EXPECT_EQ(report.instructions, 3u);
+}
+
+TEST(VerifyProgram, FirstRunFailureIsReportedWithoutTheFillSuffix)
+{
+    const Bytes image = {0xFF};
+    const VerifyReport report = verify(stub_program(lda(0x3000) + sta(kLoad) + jmp(kLoad)), image);
+    EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
+    EXPECT_EQ(report.reason, "1 of 1 unpacked bytes differ from the image, the first at 0C00 (expected FF, found 00)");
+}
+
+TEST(VerifyProgram, StubWhoseTimingDependsOnUninitialisedRamFails)
+{
+    // LDA 3000, BEQ to the next instruction (taken only when it reads 00), JMP.
+    const VerifyReport report = verify(stub_program(lda(0x3000) + Bytes{0xF0, 0x00} + jmp(kLoad)), {});
+    EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
+    EXPECT_EQ(report.reason,
+              "the unpacker depends on uninitialised memory (10 cycles with free RAM filled with 00, 9 with FF)");
+}
+
+TEST(VerifyProgram, StopsBeforeTheEntryAreReported)
+{
+    struct Case {
+        Bytes stub;
+        std::uint64_t step_limit;
+        std::string reason;
+    };
+    const Bytes count_up = {0xE8, 0x4C, 0x0D, 0x08};  // INX, JMP back to it
+    const std::vector<Case> cases = {
+        {{0x00}, 1000, "the unpacker hit BRK at 080D before reaching 0C00"},
+        {{0x02}, 1000, "the unpacker hit undocumented opcode 02 at 080D before reaching 0C00"},
+        {{0xEA, 0x80, 0x00}, 1000, "the unpacker hit undocumented opcode 80 at 080E before reaching 0C00"},
+        {jmp(kStub), 1000, "the unpacker loops forever at 080D without reaching 0C00"},
+        {{0xA9, 0x01, 0xD0, 0xFE}, 1000, "the unpacker loops forever at 080F without reaching 0C00"},
+        {{0x60}, 1000, "the unpacker ran into ROM at D000 before reaching 0C00"},
+        {jmp(0xC600), 1000, "the unpacker ran into I/O at C600 before reaching 0C00"},
+        {jmp(0xBFFF), 1000, "the unpacker hit BRK at BFFF before reaching 0C00"},
+        {Bytes{0xA9, 0xEA} + sta(0xBFFF) + jmp(0xBFFF), 1000, "the unpacker ran into I/O at C000 before reaching 0C00"},
+        {count_up, 100, "the unpacker did not reach 0C00 within 100 instructions (PC at 080D)"},
+        {count_up, 101, "the unpacker did not reach 0C00 within 101 instructions (PC at 080E)"},
+        {count_up, 0, "the unpacker did not reach 0C00 within 0 instructions (PC at 080D)"},
+        // A stop comes before the hazards it made on the way.
+        {sta(0xC000) + Bytes{0x00}, 1000, "the unpacker hit BRK at 0810 before reaching 0C00"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.reason);
+        const VerifyReport report = verify(stub_program(test.stub), {}, kLoad, kLoad, test.step_limit);
+        EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
+        EXPECT_EQ(report.reason, test.reason);
+        EXPECT_TRUE(report.warnings.empty());
+    }
+}
+
+TEST(VerifyProgram, HazardComesBeforeMismatch)
+{
+    const VerifyReport report = verify(stub_program(sta(0xC0FF) + jmp(kLoad)), test_image(4));
+    EXPECT_EQ(report.reason, "the unpacker wrote to I/O at C0FF (instruction at 080D); 1 access to C000-FFFF in all");
+}
+
+TEST(VerifyProgram, ProgramWithoutACallAddressCannotBeVerified)
+{
+    const std::string not_patched = "the C64 'SYS' call was not found, so nothing was patched";
+    const std::string no_address = "the BASIC line has no address after CALL";
+    struct Case {
+        Bytes program;
+        std::string reason;
+    };
+    const Bytes sys_line = {0x0B, 0x08, 0x0A, 0x00, 0x9E, '2', '0', '6', '1', 0x00, 0x00, 0x00};
+    const std::vector<Case> cases = {
+        {sys_line + jmp(kLoad), not_patched},
+        {{}, not_patched},
+        {{0x0B, 0x08, 0x0A, 0x00}, not_patched},
+        {{0x0B, 0x08, 0x0A, 0x00, 0x8C}, no_address},
+        {basic_program("", jmp(kLoad)), no_address},
+        {basic_program("  ", jmp(kLoad)), no_address},
+        {basic_program("-", jmp(kLoad)), no_address},
+        {basic_program(":2061", jmp(kLoad)), no_address},
+        {basic_program("65536", jmp(kLoad)), "the CALL address 65536 is out of range"},
+        {basic_program("-65536", jmp(kLoad)), "the CALL address -65536 is out of range"},
+        {basic_program(" 7 0 000", jmp(kLoad)), "the CALL address 70000 is out of range"},
+        {basic_program("00065536", jmp(kLoad)), "the CALL address 00065536 is out of range"},
+        {basic_program("123456789012345678901234567890", jmp(kLoad)),
+         "the CALL address 123456789012345678901234567890 is out of range"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.reason);
+        const VerifyReport report = verify(test.program, {});
+        EXPECT_EQ(report.outcome, VerifyOutcome::CouldNotVerify);
+        EXPECT_EQ(report.reason, test.reason);
+        EXPECT_EQ(report.cycles, 0u);
+        EXPECT_TRUE(report.warnings.empty());
+    }
+}
+
+TEST(VerifyProgram, CallAddressIsReadAsApplesoftReadsIt)
+{
+    // Past the line, RAM holds 00, so where the CALL lands shows in the BRK.
+    struct Case {
+        std::string call_text;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"2400", "the unpacker hit BRK at 0960 before reaching 0C00"},
+        {"0002400", "the unpacker hit BRK at 0960 before reaching 0C00"},
+        {" 2 4 0 1", "the unpacker hit BRK at 0961 before reaching 0C00"},
+        {"2402:", "the unpacker hit BRK at 0962 before reaching 0C00"},
+        {"-63135", "the unpacker hit BRK at 0961 before reaching 0C00"},
+        {"\xC9" "63134", "the unpacker hit BRK at 0962 before reaching 0C00"},  // the minus token
+        {" - 6 3 1 3 3", "the unpacker hit BRK at 0963 before reaching 0C00"},
+        {"-65535", "the unpacker hit BRK at 0001 before reaching 0C00"},
+        {"0", "the unpacker hit BRK at 0000 before reaching 0C00"},
+        {"-0", "the unpacker hit BRK at 0000 before reaching 0C00"},
+        {"-151", "the unpacker ran into ROM at FF69 before reaching 0C00"},
+        {"-16384", "the unpacker ran into I/O at C000 before reaching 0C00"},
+        {"53247", "the unpacker ran into I/O at CFFF before reaching 0C00"},
+        {"53248", "the unpacker ran into ROM at D000 before reaching 0C00"},
+        {"65535", "the unpacker ran into ROM at FFFF before reaching 0C00"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.call_text);
+        const VerifyReport report = verify(basic_program(test.call_text, {}), {});
+        EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
+        EXPECT_EQ(report.reason, test.reason);
+    }
+}
+
+TEST(VerifyProgram, ProgramMustFitBelowC000)
+{
+    const Bytes image = test_image(16);
+    const Bytes stub = copying_program(image, 0x0400, 0x0400);
+
+    const VerifyReport too_long = verify(padded(stub, 0xC000 - 0x0801 + 1), image, 0x0400, 0x0400);
+    EXPECT_EQ(too_long.outcome, VerifyOutcome::Failed);
+    EXPECT_EQ(too_long.reason, "the program of 47104 bytes does not fit in memory below C000");
+    EXPECT_TRUE(too_long.warnings.empty());
+
+    const VerifyReport longest = verify(padded(stub, 0xC000 - 0x0801), image, 0x0400, 0x0400);
+    EXPECT_EQ(longest.outcome, VerifyOutcome::Verified);
+    EXPECT_EQ(longest.reason, "");
+}
+
+TEST(VerifyProgram, ProgramTooLongForBasicSystemIsWarnedAbout)
+{
+    const std::string warning =
+        "the program of 36352 bytes will not load under BASIC.SYSTEM, whose HIMEM is 9600 (at most 36351 bytes)";
+    const Bytes image = test_image(16);
+    const Bytes stub = copying_program(image, 0xA000, 0xA000);
+
+    EXPECT_TRUE(verify(padded(stub, 36351), image, 0xA000, 0xA000).warnings.empty());
+
+    const VerifyReport report = verify(padded(stub, 36352), image, 0xA000, 0xA000);
+    EXPECT_EQ(report.outcome, VerifyOutcome::Verified);
+    EXPECT_EQ(report.warnings, std::vector<std::string>{warning});
+}
+
+TEST(VerifyProgram, WritesToThePage3VectorsAndTheGlobalPageAreWarnedAboutOnce)
+{
+    const std::string vectors = "the unpacker wrote to the page-3 vectors at ";
+    const std::string global_page = "the unpacker wrote to the ProDOS global page at ";
+    struct Case {
+        std::uint16_t load;
+        Bytes extra;
+        std::vector<std::string> warnings;
+    };
+    const std::vector<Case> cases = {
+        {kLoad, sta(0x03F2) + sta(0x03F5) + sta(0x03F2), {vectors + "03F2"}},
+        {kLoad, sta(0x03D0), {vectors + "03D0"}},
+        {kLoad, sta(0x03FF), {vectors + "03FF"}},
+        {kLoad, sta(0x03CF) + sta(0x0400) + sta(0xBEFF), {}},
+        {kLoad, sta(0xBF00) + sta(0xBF58), {global_page + "BF00"}},
+        {kLoad, sta(0xBFFF), {global_page + "BFFF"}},
+        {kLoad, sta(0xBF10) + sta(0x03E0) + sta(0xBF00), {vectors + "03E0", global_page + "BF10"}},
+        // The image's own bytes may lie there. After the copy, A holds the
+        // image's last byte, so storing it there keeps the image whole.
+        {0x03F0, sta(0x03FF), {}},
+        {0x03F0, sta(0x03EF) + sta(0x03FF), {vectors + "03EF"}},
+        {0xBF00, sta(0xBF0F), {}},
+        {0xBEF8, sta(0xBF07) + sta(0xBF08), {global_page + "BF08"}},
+    };
+    const Bytes image = test_image(16);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.warnings.empty() ? "none" : test.warnings.front());
+        const VerifyReport report =
+            verify(copying_program(image, test.load, test.load, test.extra), image, test.load, test.load);
+        EXPECT_EQ(report.outcome, VerifyOutcome::Verified);
+        EXPECT_EQ(report.warnings, test.warnings);
+    }
+}
+
+TEST(VerifyProgram, WatchedWriteIsWarnedAboutFromWhicheverRunMadeIt)
+{
+    // LDX from free RAM (00, then FF), STA base,X: the same cycles either way.
+    struct Case {
+        std::uint16_t base;
+        std::string warning;
+    };
+    const std::vector<Case> cases = {
+        {0x03D1, "the unpacker wrote to the page-3 vectors at 03D1"},  // 00: 03D1, FF: 04D0
+        {0x02F1, "the unpacker wrote to the page-3 vectors at 03F0"},  // 00: 02F1, FF: 03F0
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.warning);
+        const Bytes stub = Bytes{0xAE, 0x00, 0x30, 0x9D, low(test.base), high(test.base)} + jmp(kLoad);
+        const VerifyReport report = verify(stub_program(stub), {});
+        EXPECT_EQ(report.outcome, VerifyOutcome::Verified);
+        EXPECT_EQ(report.warnings, std::vector<std::string>{test.warning});
+    }
+}
+
+TEST(VerifyProgram, WarningsComeInOrderAndAlsoWithAFailureAfterTheEntry)
+{
+    const Bytes image = test_image(16);
+    const Bytes extra = sta(0xBF00) + sta(0x03F2);
+    const std::vector<std::string> all = {
+        "the program of 40000 bytes will not load under BASIC.SYSTEM, whose HIMEM is 9600 (at most 36351 bytes)",
+        "the unpacker wrote to the page-3 vectors at 03F2",
+        "the unpacker wrote to the ProDOS global page at BF00",
+    };
+    const Bytes program = padded(copying_program(image, 0xB000, 0xB000, extra), 40000);
+    const VerifyReport verified = verify(program, image, 0xB000, 0xB000);
+    EXPECT_EQ(verified.outcome, VerifyOutcome::Verified);
+    EXPECT_EQ(verified.warnings, all);
+
+    const VerifyReport hazard = verify(copying_program(image, kLoad, kLoad, sta(0x03F2) + sta(0xC000)), image);
+    EXPECT_EQ(hazard.outcome, VerifyOutcome::Failed);
+    EXPECT_EQ(hazard.warnings, std::vector<std::string>{all[1]});
+
+    const VerifyReport mismatch = verify(copying_program(image, kLoad, kLoad, sta(0x03F2), 15), image);
+    EXPECT_EQ(mismatch.outcome, VerifyOutcome::Failed);
+    EXPECT_EQ(mismatch.warnings, std::vector<std::string>{all[1]});
+
+    // Not known when the run never reached the entry.
+    const VerifyReport stopped = verify(padded(stub_program(sta(0x03F2) + Bytes{0x00}), 40000), image);
+    EXPECT_EQ(stopped.outcome, VerifyOutcome::Failed);
+    EXPECT_TRUE(stopped.warnings.empty());
+}
+
+}  // namespace
