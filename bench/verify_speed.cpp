@@ -1,0 +1,73 @@
+// How fast the Apple II check runs: loads a cruncher output file and the
+// cruncher input file it was made from, runs the check on them a number of
+// times, and prints emulated instructions per second and the time of one
+// check. bench/verify drives it; it can also be run by hand:
+//
+//     build/release/bench/verify_speed TEMP/program.out TEMP/program.inp [runs]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "apple2/verify_program.h"
+
+namespace {
+
+std::vector<std::uint8_t> load(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        std::exit(1);
+    }
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: verify_speed PROGRAM.OUT PROGRAM.INP [RUNS]\n");
+        return 1;
+    }
+    const std::vector<std::uint8_t> output = load(argv[1]);
+    const std::vector<std::uint8_t> input = load(argv[2]);
+    const int runs = argc > 3 ? std::atoi(argv[3]) : 20;
+    if (output.size() < 7 || input.size() < 2 || runs < 1) {
+        std::fprintf(stderr, "verify_speed: files too short\n");
+        return 1;
+    }
+    std::vector<std::uint8_t> program(output.begin() + 2, output.end());
+    program[4] = 0x8C;  // SYS becomes CALL, as tailpack writes it
+    apple2::VerifyRequest request;
+    request.program = program.data();
+    request.program_length = program.size();
+    request.image = input.data() + 2;
+    request.image_length = input.size() - 2;
+    request.load_address = static_cast<std::uint16_t>(input[0] | input[1] << 8);
+    request.start_address = request.load_address;
+    if (argc > 4) {
+        request.start_address = static_cast<std::uint16_t>(std::strtoul(argv[4], nullptr, 16));
+    }
+
+    apple2::VerifyReport report;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < runs; ++i) {
+        report = apple2::verify_program(request);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (report.outcome != apple2::VerifyOutcome::Verified) {
+        std::fprintf(stderr, "verify_speed: the check did not pass: %s\n", report.reason.c_str());
+        return 1;
+    }
+    // Each check runs the unpacker twice, with free RAM at 00 and at FF.
+    const double instructions = 2.0 * static_cast<double>(report.instructions) * runs;
+    std::printf("check: %zu-byte program, %llu instructions per run, %.2f ms per check, %.0f million "
+                "instructions/s\n",
+                program.size(), static_cast<unsigned long long>(report.instructions), seconds * 1e3 / runs,
+                instructions / seconds / 1e6);
+    return 0;
+}
