@@ -1,0 +1,313 @@
+// Tests of the NMOS 6502 core: Klaus Dormann's functional test for the
+// instruction set as a whole, and small programs built here for timing,
+// decimal arithmetic, undocumented opcodes, BRK/RTI and the bus split.
+#include "mos6502/cpu6502.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using mos6502::Cpu;
+using mos6502::StepStatus;
+
+// 64 KiB of RAM and nothing else.
+struct FlatBus {
+    std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(0x10000);
+    std::uint8_t fetch(std::uint16_t address) { return memory[address]; }
+    std::uint8_t read(std::uint16_t address) { return memory[address]; }
+    void write(std::uint16_t address, std::uint8_t value) { memory[address] = value; }
+};
+
+// RAM that notes which addresses each kind of access touched, in order.
+struct RecordingBus : FlatBus {
+    std::vector<std::uint16_t> fetches, reads, writes;
+    std::uint8_t fetch(std::uint16_t address) {
+        fetches.push_back(address);
+        return memory[address];
+    }
+    std::uint8_t read(std::uint16_t address) {
+        reads.push_back(address);
+        return memory[address];
+    }
+    void write(std::uint16_t address, std::uint8_t value) {
+        writes.push_back(address);
+        memory[address] = value;
+    }
+};
+
+using Poke = std::pair<std::uint16_t, std::uint8_t>;
+
+constexpr std::uint16_t kOrigin = 0x0200;
+
+// One instruction at an origin, with registers and memory around it.
+struct Program {
+    std::vector<std::uint8_t> code;
+    std::vector<Poke> memory = {};
+    std::uint8_t x = 0, y = 0, s = 0xFD;
+    std::uint8_t p = mos6502::FlagUnused;
+    std::uint16_t origin = kOrigin;
+};
+
+template <class Bus>
+Cpu load(const Program& program, Bus& bus) {
+    for (std::size_t i = 0; i < program.code.size(); ++i)
+        bus.memory[static_cast<std::uint16_t>(program.origin + i)] = program.code[i];
+    for (const Poke& poke : program.memory) bus.memory[poke.first] = poke.second;
+    Cpu cpu;
+    cpu.pc = program.origin;
+    cpu.x = program.x;
+    cpu.y = program.y;
+    cpu.s = program.s;
+    cpu.p = program.p;
+    return cpu;
+}
+
+std::string hex(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
+    return text;
+}
+
+TEST(Cpu6502, PassesFunctionalTest) {
+    constexpr std::uint16_t kSuccessLoop = 0x3469;
+    constexpr std::uint64_t kInstructionCap = 100'000'000;
+    std::ifstream file(FUNCTIONAL_TEST_IMAGE, std::ios::binary);
+    if (!file) GTEST_SKIP() << "missing " << FUNCTIONAL_TEST_IMAGE;
+    const std::vector<std::uint8_t> image{std::istreambuf_iterator<char>(file),
+                                          std::istreambuf_iterator<char>()};
+    ASSERT_EQ(image.size(), 0x10000u) << FUNCTIONAL_TEST_IMAGE << " is not a 64 KiB image";
+
+    FlatBus bus;
+    bus.memory = image;
+    Cpu cpu;
+    cpu.pc = 0x0400;
+    // Plain checks in the loop: an assertion per instruction would cost more
+    // than the instruction.
+    std::uint16_t before = 0;
+    StepStatus status = StepStatus::Executed;
+    do {
+        before = cpu.pc;
+        status = mos6502::step(cpu, bus);
+    } while (status == StepStatus::Executed && cpu.pc != before && cpu.instructions < kInstructionCap);
+    ASSERT_EQ(status, StepStatus::Executed) << "undocumented opcode at " << hex(before);
+    ASSERT_LT(cpu.instructions, kInstructionCap) << "no self-loop reached; pc " << hex(cpu.pc);
+    EXPECT_EQ(hex(cpu.pc), hex(kSuccessLoop)) << "failed test: loop at " << hex(cpu.pc);
+}
+
+TEST(Cpu6502, CountsCyclesAndLength) {
+    using mos6502::FlagCarry;
+    using mos6502::FlagUnused;
+    using mos6502::FlagZero;
+    struct Case {
+        const char* name;
+        Program program;
+        std::uint64_t cycles;
+        std::uint16_t pc_after;
+    };
+    // The pointer at 0x10 is 0x30F0 in each case that uses it.
+    const std::vector<Poke> pointer = {{0x10, 0xF0}, {0x11, 0x30}};
+    const std::vector<Case> cases = {
+        {"LDA #", {{0xA9, 0x01}}, 2, 0x0202},
+        {"LDA zp", {{0xA5, 0x10}}, 3, 0x0202},
+        {"LDA zp,X", {{0xB5, 0x10}, {}, 0xFF}, 4, 0x0202},
+        {"LDX zp,Y", {{0xB6, 0x10}, {}, 0, 0xFF}, 4, 0x0202},
+        {"LDA abs", {{0xAD, 0x00, 0x30}}, 4, 0x0203},
+        {"LDA abs,X same page", {{0xBD, 0x00, 0x30}, {}, 0xFF}, 4, 0x0203},
+        {"LDA abs,X page cross", {{0xBD, 0x01, 0x30}, {}, 0xFF}, 5, 0x0203},
+        {"LDA abs,Y page cross", {{0xB9, 0xFF, 0x30}, {}, 0, 0x01}, 5, 0x0203},
+        {"LDY abs,X page cross", {{0xBC, 0xFF, 0x30}, {}, 0x01}, 5, 0x0203},
+        {"LDX abs,Y page cross", {{0xBE, 0xFF, 0x30}, {}, 0, 0x01}, 5, 0x0203},
+        {"CMP abs,X page cross", {{0xDD, 0xFF, 0x30}, {}, 0x01}, 5, 0x0203},
+        {"LDA (zp,X)", {{0xA1, 0x0E}, pointer, 0x02}, 6, 0x0202},
+        {"LDA (zp),Y same page", {{0xB1, 0x10}, pointer, 0, 0x0F}, 5, 0x0202},
+        {"LDA (zp),Y page cross", {{0xB1, 0x10}, pointer, 0, 0x10}, 6, 0x0202},
+        {"STA abs,X page cross", {{0x9D, 0xFF, 0x30}, {}, 0x01}, 5, 0x0203},
+        {"STA abs,Y same page", {{0x99, 0x00, 0x30}, {}, 0, 0x01}, 5, 0x0203},
+        {"STA (zp),Y page cross", {{0x91, 0x10}, pointer, 0, 0x10}, 6, 0x0202},
+        {"STA (zp),Y same page", {{0x91, 0x10}, pointer, 0, 0x01}, 6, 0x0202},
+        {"ASL A", {{0x0A}}, 2, 0x0201},
+        {"INC zp", {{0xE6, 0x10}}, 5, 0x0202},
+        {"INC zp,X", {{0xF6, 0x10}, {}, 0x01}, 6, 0x0202},
+        {"ROR abs", {{0x6E, 0x00, 0x30}}, 6, 0x0203},
+        {"INC abs,X same page", {{0xFE, 0x00, 0x30}, {}, 0x01}, 7, 0x0203},
+        {"INC abs,X page cross", {{0xFE, 0xFF, 0x30}, {}, 0x01}, 7, 0x0203},
+        {"PHA", {{0x48}}, 3, 0x0201},
+        {"PLA", {{0x68}}, 4, 0x0201},
+        {"JMP abs", {{0x4C, 0x34, 0x12}}, 3, 0x1234},
+        {"JMP (ind)", {{0x6C, 0x10, 0x00}, pointer}, 5, 0x30F0},
+        {"JSR", {{0x20, 0x34, 0x12}}, 6, 0x1234},
+        {"RTS", {{0x60}, {{0x01FE, 0x33}, {0x01FF, 0x12}}}, 6, 0x1234},
+        {"RTI", {{0x40}, {{0x01FE, 0x00}, {0x01FF, 0x34}, {0x0100, 0x12}}, 0, 0, 0xFD}, 6, 0x1234},
+        {"BRK", {{0x00}, {{0xFFFE, 0x34}, {0xFFFF, 0x12}}}, 7, 0x1234},
+        {"BNE not taken", {{0xD0, 0x10}, {}, 0, 0, 0xFD, FlagUnused | FlagZero}, 2, 0x0202},
+        {"BNE taken", {{0xD0, 0x10}}, 3, 0x0212},
+        {"BNE taken backwards", {{0xD0, 0xFC}, {}, 0, 0, 0xFD, FlagUnused, 0x0210}, 3, 0x020E},
+        {"BCS taken across a page", {{0xB0, 0x20}, {}, 0, 0, 0xFD, FlagUnused | FlagCarry, 0x02F0},
+         4, 0x0312},
+        {"BCC taken back across a page", {{0x90, 0xFD}}, 4, 0x01FF},
+        {"BEQ to itself", {{0xF0, 0xFE}, {}, 0, 0, 0xFD, FlagUnused | FlagZero}, 3, 0x0200},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        FlatBus bus;
+        Cpu cpu = load(test.program, bus);
+        ASSERT_EQ(mos6502::step(cpu, bus), StepStatus::Executed);
+        EXPECT_EQ(cpu.cycles, test.cycles);
+        EXPECT_EQ(hex(cpu.pc), hex(test.pc_after));
+        EXPECT_EQ(cpu.instructions, 1u);
+    }
+}
+
+TEST(Cpu6502, UndocumentedOpcodesChangeNothing) {
+    int documented = 0;
+    for (int opcode = 0; opcode < 256; ++opcode) {
+        SCOPED_TRACE("opcode " + hex(static_cast<unsigned>(opcode)));
+        const auto op = static_cast<std::uint8_t>(opcode);
+        RecordingBus bus;
+        Cpu cpu = load({{op, 0x10, 0x30}, {}, 0x04, 0x05, 0xF0, 0xE3}, bus);
+        cpu.a = 0x81;
+        cpu.cycles = 1000;
+        cpu.instructions = 10;
+        const Cpu before = cpu;
+        const StepStatus status = mos6502::step(cpu, bus);
+        if (mos6502::is_documented(op)) {
+            ++documented;
+            EXPECT_EQ(status, StepStatus::Executed);
+            EXPECT_EQ(cpu.instructions, 11u);
+            EXPECT_GE(cpu.cycles, 1002u);
+            continue;
+        }
+        EXPECT_EQ(status, StepStatus::UndocumentedOpcode);
+        EXPECT_EQ(cpu.pc, before.pc);
+        EXPECT_EQ(cpu.a, before.a);
+        EXPECT_EQ(cpu.x, before.x);
+        EXPECT_EQ(cpu.y, before.y);
+        EXPECT_EQ(cpu.s, before.s);
+        EXPECT_EQ(cpu.p, before.p);
+        EXPECT_EQ(cpu.cycles, before.cycles);
+        EXPECT_EQ(cpu.instructions, before.instructions);
+        EXPECT_TRUE(bus.writes.empty());
+    }
+    EXPECT_EQ(documented, 151);
+    // A few that are well known: 0x02 halts the NMOS part, 0xA7 is LAX,
+    // 0xEB is a second SBC #, 0x1A is a one-byte NOP on the NMOS part.
+    for (const std::uint8_t op : {0x02, 0xA7, 0xEB, 0x1A, 0x80, 0xFF})
+        EXPECT_FALSE(mos6502::is_documented(op)) << hex(op);
+}
+
+TEST(Cpu6502, DecimalAndBinaryArithmetic) {
+    using mos6502::FlagCarry;
+    using mos6502::FlagNegative;
+    using mos6502::FlagOverflow;
+    using mos6502::FlagZero;
+    constexpr std::uint8_t kAdc = 0x69, kSbc = 0xE9;  // immediate
+    constexpr std::uint8_t kFlags = FlagNegative | FlagOverflow | FlagZero | FlagCarry;
+    struct Case {
+        std::uint8_t opcode;
+        bool decimal;
+        std::uint8_t a, operand;
+        bool carry_in;
+        std::uint8_t result, flags;  // flags: N V Z C only
+    };
+    const std::vector<Case> cases = {
+        {kAdc, true, 0x15, 0x27, false, 0x42, 0},
+        {kAdc, true, 0x12, 0x34, true, 0x47, 0},
+        {kAdc, true, 0x58, 0x46, true, 0x05, FlagCarry | FlagNegative | FlagOverflow},
+        // The NMOS part's Z comes from the binary sum 0x9A and N from the
+        // half-adjusted 0xA0: 99 + 1 gives 00 with Z clear and N set.
+        {kAdc, true, 0x99, 0x01, false, 0x00, FlagCarry | FlagNegative},
+        {kAdc, true, 0x50, 0x50, false, 0x00, FlagCarry | FlagNegative | FlagOverflow},
+        {kAdc, false, 0x15, 0x27, false, 0x3C, 0},
+        {kAdc, false, 0x7F, 0x01, false, 0x80, FlagNegative | FlagOverflow},
+        {kAdc, false, 0xFF, 0x01, false, 0x00, FlagCarry | FlagZero},
+        {kSbc, true, 0x46, 0x12, true, 0x34, FlagCarry},
+        {kSbc, true, 0x40, 0x13, true, 0x27, FlagCarry},
+        {kSbc, true, 0x32, 0x02, false, 0x29, FlagCarry},
+        {kSbc, true, 0x12, 0x21, true, 0x91, FlagNegative},
+        {kSbc, true, 0x00, 0x01, true, 0x99, FlagNegative},
+        {kSbc, true, 0x21, 0x21, true, 0x00, FlagCarry | FlagZero},
+        {kSbc, false, 0x40, 0x13, true, 0x2D, FlagCarry},
+        {kSbc, false, 0x80, 0x01, true, 0x7F, FlagCarry | FlagOverflow},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE((test.opcode == kAdc ? "ADC " : "SBC ") + hex(test.a) + " " + hex(test.operand) +
+                     (test.carry_in ? " C" : "") + (test.decimal ? " D" : ""));
+        FlatBus bus;
+        Program program{{test.opcode, test.operand}};
+        program.p = static_cast<std::uint8_t>(mos6502::FlagUnused |
+                                              (test.decimal ? mos6502::FlagDecimal : 0) |
+                                              (test.carry_in ? FlagCarry : 0));
+        Cpu cpu = load(program, bus);
+        cpu.a = test.a;
+        ASSERT_EQ(mos6502::step(cpu, bus), StepStatus::Executed);
+        EXPECT_EQ(hex(cpu.a), hex(test.result));
+        EXPECT_EQ(hex(cpu.p & kFlags), hex(test.flags));
+        EXPECT_EQ(cpu.p & mos6502::FlagDecimal, test.decimal ? mos6502::FlagDecimal : 0);
+    }
+}
+
+TEST(Cpu6502, BrkAndRtiGoThroughTheIrqVector) {
+    using namespace mos6502;
+    FlatBus bus;
+    Cpu cpu = load({{0x00, 0xEA}, {{0xFFFE, 0x00}, {0xFFFF, 0x30}, {0x3000, 0x40}}, 0, 0, 0xFD,
+                    FlagUnused | FlagDecimal | FlagCarry},
+                   bus);
+    ASSERT_EQ(step(cpu, bus), StepStatus::Executed);
+    EXPECT_EQ(hex(cpu.pc), "3000");
+    EXPECT_EQ(cpu.s, 0xFA);
+    EXPECT_EQ(bus.memory[0x01FD], 0x02);  // return address 0x0202, past the padding byte
+    EXPECT_EQ(bus.memory[0x01FC], 0x02);
+    EXPECT_EQ(bus.memory[0x01FB], FlagUnused | FlagBreak | FlagDecimal | FlagCarry);
+    EXPECT_EQ(cpu.p, FlagUnused | FlagInterrupt | FlagDecimal | FlagCarry);
+
+    ASSERT_EQ(step(cpu, bus), StepStatus::Executed);  // RTI
+    EXPECT_EQ(hex(cpu.pc), "0202");
+    EXPECT_EQ(cpu.s, 0xFD);
+    EXPECT_EQ(cpu.p, FlagUnused | FlagDecimal | FlagCarry);
+}
+
+TEST(Cpu6502, SplitsFetchesReadsAndWrites) {
+    using Addresses = std::vector<std::uint16_t>;
+    struct Case {
+        const char* name;
+        Program program;
+        Addresses fetches, reads, writes;
+    };
+    const Addresses opcode = {0x0200}, two = {0x0200, 0x0201}, three = {0x0200, 0x0201, 0x0202};
+    const std::vector<Case> cases = {
+        {"LDA abs", {{0xAD, 0x34, 0x12}}, three, {0x1234}, {}},
+        {"STA (zp),Y", {{0x91, 0x10}, {{0x10, 0x00}, {0x11, 0x30}}, 0, 0x05}, two, {0x10, 0x11}, {0x3005}},
+        {"LDA (zp,X) wraps in page zero", {{0xA1, 0xFE}, {{0xFF, 0x34}, {0x00, 0x12}}, 0x01}, two,
+         {0x00FF, 0x0000, 0x1234}, {}},
+        {"LDA zp,X wraps in page zero", {{0xB5, 0xF0}, {}, 0x20}, two, {0x0010}, {}},
+        {"LDA abs,Y carries into the next page", {{0xB9, 0xFF, 0x30}, {}, 0, 0x02}, three, {0x3101}, {}},
+        {"INC zp reads once, writes once", {{0xE6, 0x10}}, two, {0x0010}, {0x0010}},
+        {"JMP (ind) keeps to the pointer's page", {{0x6C, 0xFF, 0x30}}, three, {0x30FF, 0x3000}, {}},
+        {"JSR", {{0x20, 0x00, 0x30}}, three, {}, {0x01FD, 0x01FC}},
+        {"RTS", {{0x60}}, opcode, {0x01FE, 0x01FF}, {}},
+        {"BRK", {{0x00}}, opcode, {0xFFFE, 0xFFFF}, {0x01FD, 0x01FC, 0x01FB}},
+        {"PHA wraps the stack", {{0x48}, {}, 0, 0, 0x00}, opcode, {}, {0x0100}},
+        {"PLA wraps the stack", {{0x68}, {}, 0, 0, 0xFF}, opcode, {0x0100}, {}},
+        {"TAX", {{0xAA}}, opcode, {}, {}},
+        {"BNE taken", {{0xD0, 0x10}}, two, {}, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        RecordingBus bus;
+        Cpu cpu = load(test.program, bus);
+        ASSERT_EQ(mos6502::step(cpu, bus), StepStatus::Executed);
+        EXPECT_EQ(bus.fetches, test.fetches);
+        EXPECT_EQ(bus.reads, test.reads);
+        EXPECT_EQ(bus.writes, test.writes);
+    }
+}
+
+}  // namespace
