@@ -116,6 +116,19 @@ TEST(Failure, AnInputFileNameThatStaysTakenIsRefused)
                                "' writable?\n" + r.temp_file("program.inp") + ": File exists\n");
 }
 
+TEST(Failure, AnInputFileThatCannotBeWrittenWholeIsRemoved)
+{
+    // As on a full disk: the first bytes go in, the rest fail.
+    FailureRun r;
+    r.environment.file_size_limit = 10;
+    const Outcome outcome = r.run();
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Could not open the first temp file.  Is '" + r.temp.string() +
+                               "' writable?\n" + r.temp_file("program.inp") + ": File too large\n");
+    EXPECT_FALSE(fs::exists(r.temp / "program.inp"));
+}
+
 struct CruncherFault {
     const char* name;
     std::map<std::string, std::string> settings;

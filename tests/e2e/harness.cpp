@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <poll.h>
+#include <csignal>
+#include <sys/resource.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,13 +41,43 @@ std::string slurp(const fs::path& path)
 
 }  // namespace
 
+namespace {
+
+// Reads both pipes to their end, whichever the child writes first.
+void drain(int out_fd, int err_fd, Outcome& outcome)
+{
+    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    std::string* sinks[2] = {&outcome.out, &outcome.err};
+    int open_count = 2;
+    while (open_count > 0) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw std::runtime_error("poll failed");
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) {
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_count;
+            }
+        }
+    }
+}
+
+}  // namespace
+
 Outcome run_tailpack(const std::vector<std::string>& arguments, const Environment& environment,
                      const fs::path& cwd)
 {
-    // The captured streams live beside cwd's files, under names no test uses.
-    const fs::path out_path = cwd / ".captured-stdout";
-    const fs::path err_path = cwd / ".captured-stderr";
-
     std::vector<std::string> words = {TAILPACK_BINARY};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<std::string> env_words;
@@ -70,19 +103,35 @@ Outcome run_tailpack(const std::vector<std::string>& arguments, const Environmen
     }
     envp.push_back(nullptr);
 
+    // Pipes rather than files catch the streams: a file size limit on the
+    // run must not cut them short.
+    int out_pipe[2];
+    int err_pipe[2];
+    if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
     const pid_t child = ::fork();
     if (child == 0) {
-        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int in = ::open("/dev/null", O_RDONLY);
-        if (out < 0 || err < 0 || in < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-            ::dup2(err, 2) < 0 || ::chdir(cwd.c_str()) != 0) {
+        if (in < 0 || ::dup2(in, 0) < 0 || ::dup2(out_pipe[1], 1) < 0 || ::dup2(err_pipe[1], 2) < 0 ||
+            ::chdir(cwd.c_str()) != 0) {
             ::_exit(126);
+        }
+        if (environment.file_size_limit) {
+            // A write past the limit then fails with EFBIG instead of killing.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit = {*environment.file_size_limit, *environment.file_size_limit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                ::_exit(126);
+            }
         }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
+    ::close(out_pipe[1]);
+    ::close(err_pipe[1]);
     Outcome outcome;
+    drain(out_pipe[0], err_pipe[0], outcome);
     int wait_status = 0;
     while (::waitpid(child, &wait_status, 0) < 0) {
         if (errno != EINTR) {
@@ -90,10 +139,6 @@ Outcome run_tailpack(const std::vector<std::string>& arguments, const Environmen
         }
     }
     outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-    outcome.out = slurp(out_path);
-    outcome.err = slurp(err_path);
-    fs::remove(out_path);
-    fs::remove(err_path);
     return outcome;
 }
 

@@ -42,6 +42,9 @@ struct Environment {
     std::string path_prefix;  // folders put before the stand-in's, ":"-ended
     bool standin_on_path = true;
     std::map<std::string, std::string> extra;
+    // A limit on the size of any file the run writes (RLIMIT_FSIZE), to
+    // make a write fail part way as on a full disk.
+    std::optional<std::uint64_t> file_size_limit;
 };
 
 // The usual environment, with TEMP at `dir`.
