@@ -30,6 +30,9 @@ TEST(Verification, EachKindOfFaultyUnpackerAndWhatIsSaid)
          "Verification failed: 1 of 64 unpacked bytes differ from the image, the first at 0800 "
          "(expected 60, found 9F) with free RAM filled with FF.\n"},
         {"nodigits", 0, "WARNING: could not verify the program: the BASIC line has no address after CALL\n"},
+        {"vectors", 0,
+         "WARNING: the unpacker wrote to the page-3 vectors at 03F2\n"
+         "WARNING: the unpacker wrote to the ProDOS global page at BF00\n"},
     };
     for (const StubCase& c : cases) {
         SCOPED_TRACE(c.stub);
@@ -40,16 +43,20 @@ TEST(Verification, EachKindOfFaultyUnpackerAndWhatIsSaid)
         const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.err, c.err);
-        EXPECT_EQ(outcome.out.find("Verified"), std::string::npos);
+        const bool verified = outcome.out.find("Verified: ") != std::string::npos;
+        EXPECT_EQ(verified, c.status == 0 && c.err.find("could not verify") == std::string::npos);
         // The output file stays written either way.
         const std::optional<Bytes> cruncher_output = read_file(scratch / "program.out");
         ASSERT_TRUE(cruncher_output);
         Bytes expected(cruncher_output->begin() + 2, cruncher_output->end());
         expected[4] = 0x8C;
         EXPECT_EQ(read_file(scratch / "OUT#fc0801"), expected);
-        const std::string tail = "Located and patching the C64 'SYS' call.\n";
-        ASSERT_GE(outcome.out.size(), tail.size());
-        EXPECT_EQ(outcome.out.substr(outcome.out.size() - tail.size()), tail);
+        const std::string located = "Located and patching the C64 'SYS' call.\n";
+        const std::size_t at = outcome.out.find(located);
+        ASSERT_NE(at, std::string::npos) << outcome.out;
+        // Nothing follows but the Verified line, when there is one.
+        const std::string rest = outcome.out.substr(at + located.size());
+        EXPECT_EQ(rest.empty(), !verified) << rest;
     }
 }
 

@@ -56,8 +56,12 @@ constexpr std::uint8_t kDestination = 0x9E;
 // Free RAM that nothing writes; the "uninit" stub reads it.
 constexpr std::uint16_t kFreeRam = 0x0300;
 constexpr std::uint16_t kIoPage = 0xC000;
+// What the "vectors" stub writes over: the reset vector in page 3 and the
+// first byte of the ProDOS global page.
+constexpr std::uint16_t kResetVector = 0x03F2;
+constexpr std::uint16_t kGlobalPage = 0xBF00;
 
-enum class Stub { Copy, Io, NoEntry, WrongByte, Uninit, NoDigits };
+enum class Stub { Copy, Io, NoEntry, WrongByte, Uninit, NoDigits, Vectors };
 
 struct Settings {
     int exit_status = 0;
@@ -157,6 +161,10 @@ Bytes copy_loop(bool upwards, std::size_t count, const Settings& settings, std::
     Bytes code;
     if (settings.stub == Stub::Io) {
         sta_absolute(code, kIoPage);                     //        STA $C000
+    }
+    if (settings.stub == Stub::Vectors) {
+        sta_absolute(code, kResetVector);                //        STA $03F2
+        sta_absolute(code, kGlobalPage);                 //        STA $BF00
     }
     if (upwards) {
         ldy_immediate(code, 0);                          //        LDY #0
@@ -343,6 +351,7 @@ bool read_settings(Settings& settings)
         static const struct { const char* name; Stub stub; } kStubs[] = {
             {"copy", Stub::Copy},           {"io", Stub::Io},         {"noentry", Stub::NoEntry},
             {"wrongbyte", Stub::WrongByte}, {"uninit", Stub::Uninit}, {"nodigits", Stub::NoDigits},
+            {"vectors", Stub::Vectors},
         };
         bool known = false;
         for (const auto& entry : kStubs) {
