@@ -47,7 +47,7 @@ ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& ima
     }
     // "4093 bytes at 0803-17FF", "1 byte at 0800", "0 bytes at 0800".
     char where[64];
-    const unsigned long last = staged.load_address + static_cast<unsigned long>(staged.data_length) - 1;
+    const unsigned long last = staged_end(staged) - 1;
     if (staged.data_length > 1) {
         std::snprintf(where, sizeof where, "%zu bytes at %04X-%04lX", staged.data_length,
                       staged.load_address, last);

@@ -26,6 +26,13 @@ struct StagedImage {
     std::size_t data_length = 0;      // number of staged bytes
 };
 
+// One past the last address the staged image covers. It can lie beyond
+// FFFF: nothing checks a staged image against the address space.
+inline unsigned long staged_end(const StagedImage& staged)
+{
+    return staged.load_address + static_cast<unsigned long>(staged.data_length);
+}
+
 // The cruncher's program after conversion to Applesoft.
 struct ConvertedProgram {
     ImageBuffer data;           // the output file's bytes, from 0801

@@ -109,7 +109,7 @@ ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address,
             std::printf("Did not find a JMP at the beginning of the image.\n");
         }
     }
-    const unsigned long end = staged.load_address + static_cast<unsigned long>(staged.data_length);
+    const unsigned long end = staged_end(staged);
     if (end > kIoSpaceStart) {
         std::fprintf(stderr,
                      "WARNING: the image runs to %04lX, past BFFF: it would be unpacked into the I/O space at C000.\n",
