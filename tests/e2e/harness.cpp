@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <csignal>
 #include <iterator>
 #include <poll.h>
-#include <csignal>
-#include <sys/resource.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,10 +38,6 @@ std::string slurp(const fs::path& path)
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-}  // namespace
-
-namespace {
 
 // Reads both pipes to their end, whichever the child writes first.
 void drain(int out_fd, int err_fd, Outcome& outcome)

@@ -55,7 +55,7 @@ inline Environment temp_at(const std::filesystem::path& dir)
     return environment;
 }
 
-// Runs `program` (default: the built tailpack) in `cwd` with `arguments`.
+// Runs the built tailpack in `cwd` with `arguments`.
 Outcome run_tailpack(const std::vector<std::string>& arguments, const Environment& environment,
                      const std::filesystem::path& cwd);
 
