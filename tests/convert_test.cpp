@@ -76,25 +76,6 @@ TEST(PatchSysCall, OnlyTheFirstTokenOfTheFirstLine)
     }
 }
 
-TEST(QuoteForShell, PlainWordsStayOthersAreSingleQuoted)
-{
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"exomizer", "exomizer"},
-        {"0x0C00", "0x0C00"},
-        {"/tmp/program.out", "/tmp/program.out"},
-        {"-n", "-n"},
-        {"", "''"},
-        {"/my tmp/program.inp", "'/my tmp/program.inp'"},
-        {"it's", "'it'\\''s'"},
-        {"$(touch x);`id`\n", "'$(touch x);`id`\n'"},
-        {"a\"b", "'a\"b'"},
-    };
-    for (const auto& [word, expected] : cases) {
-        SCOPED_TRACE(word);
-        EXPECT_EQ(quote_for_shell(word), expected);
-    }
-}
-
 TEST(CruncherArguments, SevenWordsWithTheEntryInUpperCaseHex)
 {
     RunSettings settings;
@@ -107,6 +88,13 @@ TEST(CruncherArguments, SevenWordsWithTheEntryInUpperCaseHex)
                                         "/t/program.inp"}));
     staged.start_address = 0x0800;
     EXPECT_EQ(cruncher_arguments(settings, staged)[2], "0x0800");
+
+    // A relative TEMP that begins with "-" must not be taken for an option.
+    settings.temp_input_path = "-p/program.inp";
+    settings.temp_output_path = "-p/program.out";
+    EXPECT_EQ(cruncher_arguments(settings, staged),
+              (std::vector<std::string>{"exomizer", "sfx", "0x0800", "-n", "-o", "./-p/program.out",
+                                        "./-p/program.inp"}));
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
-// The usage text and the one place where an error of the operating system
-// becomes a message.
-#include <cerrno>
+// The usage text.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "cli/tailpack.h"
 
@@ -16,12 +13,6 @@ void print_usage()
                "         -s  Attempt to move an initial JMP to the decompressor stub.\n",
                stderr);
     std::exit(StatusUsage);
-}
-
-void report_system_error(const std::string& prefix)
-{
-    const char* text = std::strerror(errno);
-    std::fprintf(stderr, "%s: %s\n", prefix.c_str(), text);
 }
 
 }  // namespace tailpack

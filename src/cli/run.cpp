@@ -1,13 +1,11 @@
 // The run driver: one invocation converts one file, in one straight pass.
 // Each step prints its own messages and returns its status; the first step
 // that fails ends the run with that status.
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "cli/tailpack.h"
 #include "convert/convert.h"
+#include "platform/platform.h"
 
 namespace tailpack {
 
@@ -34,23 +32,18 @@ std::optional<RunSettings> parse_arguments(int argc, const char* const* argv,
     return settings;
 }
 
-ExitStatus run(int argc, const char* const* argv)
+namespace {
+
+// The part of the run that uses the temporary files, while the lock on them
+// is held: from removing the stale ones to reading the cruncher's output.
+ExitStatus crunch(const RunSettings& settings, ImageBuffer& image, StagedImage& staged,
+                  ConvertedProgram& program)
 {
-    // Line buffering keeps progress lines and error lines in order when both
-    // go to one log file or pipe.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-
-    const std::optional<RunSettings> parsed = parse_arguments(argc, argv, std::getenv("TEMP"));
-    if (!parsed) {
-        print_usage();
+    // Files left by an earlier run must never be taken for this run's.
+    ExitStatus status = remove_stale_files(settings);
+    if (status != StatusOk) {
+        return status;
     }
-    const RunSettings& settings = *parsed;
-
-    // Files left by an earlier run must never be taken for this run's. A
-    // file that is not there, or cannot be removed, is no concern here: the
-    // input file is created exclusively later on.
-    ::unlink(settings.temp_input_path.c_str());
-    ::unlink(settings.temp_output_path.c_str());
 
     const TailResult tail = parse_tail(settings.source_path);
     if (tail.outcome == TailMissing || tail.outcome == TailMalformed) {
@@ -60,20 +53,50 @@ ExitStatus run(int argc, const char* const* argv)
         return StatusBadAddress;
     }
 
+    status = stage_image(settings, tail.load_address, image, staged);
+    if (status != StatusOk) {
+        return status;
+    }
+    status = run_cruncher(settings, staged);
+    if (status != StatusOk) {
+        return status;
+    }
+    return convert_output(settings, program);
+}
+
+}  // namespace
+
+ExitStatus run(int argc, char** argv)
+{
+    platform::prepare_streams();
+    const std::vector<std::string> words = platform::command_line(argc, argv);
+    std::vector<const char*> arguments;
+    for (const std::string& word : words) {
+        arguments.push_back(word.c_str());
+    }
+    const std::optional<std::string> temp = platform::environment_variable("TEMP");
+    const std::optional<RunSettings> parsed = parse_arguments(
+        static_cast<int>(arguments.size()), arguments.data(), temp ? temp->c_str() : nullptr);
+    if (!parsed) {
+        print_usage();
+    }
+    const RunSettings& settings = *parsed;
+
+    TempLock lock = lock_temp_directory(settings);
     ImageBuffer image;
     StagedImage staged;
-    ExitStatus status = stage_image(settings, tail.load_address, image, staged);
-    if (status != StatusOk) {
-        return status;
-    }
-    run_cruncher(settings, staged);
-
     ConvertedProgram program;
-    status = convert_output(settings, program);
+    ExitStatus status = crunch(settings, image, staged, program);
+    unlock_temp_directory(lock);
     if (status != StatusOk) {
         return status;
     }
-    return check_program(program, image, staged);
+    // Only a program that unpacks, or one that cannot be checked, is written.
+    status = check_program(program, image, staged);
+    if (status != StatusOk) {
+        return status;
+    }
+    return write_output(settings, program);
 }
 
 }  // namespace tailpack

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/tailpack.h"
+#include "convert/run_settings.h"
+#include "platform/platform.h"
 
 namespace tailpack {
 
@@ -39,6 +40,26 @@ struct ConvertedProgram {
     bool sys_patched = false;   // the SYS token was found and became CALL
 };
 
+// The lock that keeps runs sharing a temporary directory from using its
+// files at the same time, held from before the stale files are removed until
+// the cruncher's output has been read.
+struct TempLock {
+    bool held = false;
+    platform::File file;
+};
+
+// Takes the lock, waiting for another run that holds it (and saying so);
+// where the file system cannot lock, the run goes on after a warning.
+TempLock lock_temp_directory(const RunSettings& settings);
+void unlock_temp_directory(TempLock& lock);
+
+// The lock file in the temporary directory.
+std::string lock_file_path(const RunSettings& settings);
+
+// Removes the temporary files of an earlier run. One that is there and
+// cannot be removed ends the run (4 for the input file, 5 for the output).
+ExitStatus remove_stale_files(const RunSettings& settings);
+
 // Reads the source image into `image`, applies "-s" and writes the cruncher
 // input file.
 ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address,
@@ -47,25 +68,30 @@ ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address,
 // Where the staged bytes lie and where the program is entered, "-s" applied.
 StagedImage plan_staging(const ImageBuffer& image, std::uint16_t load_address, bool jump_option);
 
-// Runs exomizer on the cruncher input file and waits for it. Never ends the run.
-void run_cruncher(const RunSettings& settings, const StagedImage& staged);
+// Runs exomizer on the cruncher input file and waits for it. What it made is
+// judged when it is read back, so this ends the run only when tailpack is
+// interrupted meanwhile (with kSignalStatusBase + the signal).
+ExitStatus run_cruncher(const RunSettings& settings, const StagedImage& staged);
 
-// Reads the cruncher output, patches SYS into CALL and writes the output file.
+// Reads the cruncher output and patches SYS into CALL, in memory.
 ExitStatus convert_output(const RunSettings& settings, ConvertedProgram& program);
 
+// Writes the program under the output name: into a new file beside it,
+// flushed, then renamed over the name, so that the name never holds a
+// partial program and an older file stays until the new one is whole.
+ExitStatus write_output(const RunSettings& settings, const ConvertedProgram& program);
+
 // Runs the converted program's unpacker on a model Apple II and reports
-// whether it rebuilds the staged image (bytes `image`, placed by `staged`).
+// whether it rebuilds the staged image (bytes `image`, placed by `staged`),
+// before anything is written.
 ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& image,
                          const StagedImage& staged);
 
 // The cruncher's argument words, program name first:
-// exomizer sfx 0xSSSS -n -o OUTPUT INPUT.
+// exomizer sfx 0xSSSS -n -o OUTPUT INPUT. A path that begins with "-" gets
+// "./" before it, so that the cruncher cannot take it for an option.
 std::vector<std::string> cruncher_arguments(const RunSettings& settings,
                                             const StagedImage& staged);
-
-// A word as a POSIX shell needs it written: plain words as they are, others
-// in single quotes.
-std::string quote_for_shell(const std::string& word);
 
 // Changes the C64 SYS token at the head of the first BASIC line into
 // Applesoft's CALL. False, and the data unchanged, when it is not there.

@@ -5,10 +5,7 @@
 // is token 9E, and Applesoft's CALL, which does the same, is token 8C. So the
 // file minus its two-byte load address, with that one token changed, is an
 // Applesoft program that unpacks itself when RUN.
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "convert/convert.h"
 #include "convert/file_io.h"
@@ -24,34 +21,44 @@ constexpr std::uint8_t kApplesoftCallToken = 0x8C;
 constexpr const char* kApplesoftTail = "#fc0801";  // type FC (Applesoft BASIC), loads at 0801
 
 // Reads the program data of the cruncher output file; on failure the message
-// is printed.
+// is printed. Only a regular file of this user's, not a link, is taken: in a
+// shared /tmp, anything else was not made by this run's cruncher.
 ExitStatus read_cruncher_output(const RunSettings& settings, ImageBuffer& data)
 {
     const std::string& path = settings.temp_output_path;
-    std::size_t size = 0;
-    const int fd = open_regular_file(path, O_NOFOLLOW, size);
-    if (fd < 0) {
+    platform::File file;
+    std::uint64_t size = 0;
+    switch (platform::open_for_reading(path, platform::ReadRule::OwnFileOnly, file, size)) {
+    case platform::OpenResult::Opened:
+        break;
+    case platform::OpenResult::Failed:
         std::fputs("Could not open the second temp file.\n", stderr);
         report_system_error(path);
         return StatusTempOutputOpen;
+    case platform::OpenResult::NotOwnFile:
+        std::fprintf(stderr,
+                     "The second temp file '%s' belongs to another user, so it is not this run's output.\n",
+                     path.c_str());
+        return StatusTempOutputOpen;
     }
     if (size < kLoadAddressLength || size - kLoadAddressLength > kImageBufferLimit) {
-        ::close(fd);
+        platform::close_file(file, true);
         if (size < kLoadAddressLength) {
-            std::fprintf(stderr, "The second temp file '%s' is too short to hold a program (size %zu).\n",
-                         path.c_str(), size);
+            std::fprintf(stderr, "The second temp file '%s' is too short to hold a program (size %llu).\n",
+                         path.c_str(), static_cast<unsigned long long>(size));
         } else {
             std::fprintf(stderr,
-                         "The second temp file '%s' holds %zu bytes of program data; at most %zu fit below C000.\n",
-                         path.c_str(), size - kLoadAddressLength, kImageBufferLimit);
+                         "The second temp file '%s' holds %llu bytes of program data; at most %zu fit below C000.\n",
+                         path.c_str(), static_cast<unsigned long long>(size - kLoadAddressLength),
+                         kImageBufferLimit);
         }
         return StatusTempOutputOpen;
     }
-    data.assign(size - kLoadAddressLength, 0);
+    data.assign(static_cast<std::size_t>(size - kLoadAddressLength), 0);
     std::uint8_t load_address[kLoadAddressLength];
-    const bool read_ok = read_exactly(fd, load_address, sizeof load_address) &&
-                         read_exactly(fd, data.data(), data.size());
-    if (!close_after(fd, read_ok)) {
+    const bool read_ok = platform::read_exactly(file, load_address, sizeof load_address) &&
+                         platform::read_exactly(file, data.data(), data.size());
+    if (!platform::close_file(file, read_ok)) {
         std::fputs("Could not read the second temp file.\n", stderr);
         report_system_error(path);
         return StatusTempOutputOpen;
@@ -59,24 +66,15 @@ ExitStatus read_cruncher_output(const RunSettings& settings, ImageBuffer& data)
     return StatusOk;
 }
 
-// Writes the output file whole. A file that could not be written whole is
-// removed: a truncated program must not be left looking like a good one.
-ExitStatus write_output(const std::string& output_name, const ImageBuffer& data)
+// A name beside the output for the new file, before it is renamed into
+// place: the same directory, so that the rename is one step.
+std::string new_file_name(const std::string& output_name, unsigned attempt)
 {
-    const int fd = ::open(output_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        report_system_error(output_name);
-        return StatusOutputCreate;
-    }
-    if (!close_after(fd, write_all(fd, data.data(), data.size()))) {
-        const int write_errno = errno;
-        ::unlink(output_name.c_str());
-        errno = write_errno;
-        report_system_error(output_name);
-        return StatusOutputCreate;
-    }
-    return StatusOk;
+    return output_name + ".tailpack-" + std::to_string(platform::process_id()) +
+           (attempt == 0 ? "" : "-" + std::to_string(attempt));
 }
+
+constexpr unsigned kNewFileAttempts = 100;
 
 }  // namespace
 
@@ -104,7 +102,6 @@ bool patch_sys_call(ImageBuffer& data)
 
 ExitStatus convert_output(const RunSettings& settings, ConvertedProgram& program)
 {
-    const std::string output_name = make_output_name(settings.base_name);
     const ExitStatus status = read_cruncher_output(settings, program.data);
     if (status != StatusOk) {
         return status;
@@ -116,7 +113,29 @@ ExitStatus convert_output(const RunSettings& settings, ConvertedProgram& program
     } else {
         std::fputs("WARNING: C64 'SYS' call not where expected\n", stderr);
     }
-    return write_output(output_name, program.data);
+    return StatusOk;
+}
+
+ExitStatus write_output(const RunSettings& settings, const ConvertedProgram& program)
+{
+    const std::string output_name = make_output_name(settings.base_name);
+    const ByteSpan data = {program.data.data(), program.data.size()};
+    for (unsigned attempt = 0; attempt < kNewFileAttempts; ++attempt) {
+        // A name taken by a file of a run killed earlier is skipped.
+        const std::string new_name = new_file_name(output_name, attempt);
+        if (write_new_file(new_name, platform::NewFileAccess::Plain, {data}, Durability::FlushedToDisk)) {
+            if (platform::replace_file(new_name, output_name)) {
+                return StatusOk;
+            }
+            platform::remove_unfinished_file(new_name);
+            break;
+        }
+        if (!platform::last_error_was_file_exists()) {
+            break;
+        }
+    }
+    report_system_error(output_name);
+    return StatusOutputCreate;
 }
 
 }  // namespace tailpack

@@ -1,28 +1,29 @@
-// Whole-file reads and writes on POSIX file descriptors. Every call is
-// checked; on failure errno says why, ready for report_system_error.
+// Whole-file work on top of the platform layer. On failure the system's
+// error is kept, ready for report_system_error.
 #ifndef TAILPACK_CONVERT_FILE_IO_H
 #define TAILPACK_CONVERT_FILE_IO_H
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+
+#include "platform/platform.h"
 
 namespace tailpack {
 
-// Opens a regular file for reading (extra_flags such as O_NOFOLLOW added) and
-// finds its size. Returns the descriptor, or -1 with errno set: EISDIR for a
-// directory, EINVAL for anything else that is not a regular file.
-int open_regular_file(const std::string& path, int extra_flags, std::size_t& size);
+struct ByteSpan {
+    const std::uint8_t* data;
+    std::size_t length;
+};
 
-// Reads exactly `length` bytes; a file that ends early fails with EIO.
-bool read_exactly(int fd, std::uint8_t* data, std::size_t length);
+enum class Durability { Plain, FlushedToDisk };
 
-// Writes all `length` bytes, however many calls that takes.
-bool write_all(int fd, const std::uint8_t* data, std::size_t length);
-
-// Closes fd after work on it that succeeded (`ok`) or failed. Returns whether
-// both the work and the close succeeded; errno tells the first failure.
-bool close_after(int fd, bool ok);
+// Creates the new file `path` and writes the parts into it, one after the
+// other. A file that could not be written whole is removed again: a partial
+// file must never be taken for a whole one.
+bool write_new_file(const std::string& path, platform::NewFileAccess access,
+                    std::initializer_list<ByteSpan> parts, Durability durability);
 
 }  // namespace tailpack
 

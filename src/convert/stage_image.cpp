@@ -6,10 +6,7 @@
 // With "-s", an image that begins with a JMP (4C lo hi), the usual first
 // instruction of a program that keeps its data up front, loses those three
 // bytes: the unpacker then enters the program at the JMP's target itself.
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "convert/convert.h"
 #include "convert/file_io.h"
@@ -25,21 +22,22 @@ constexpr unsigned long kIoSpaceStart = 0xC000;
 // Reads the whole source image; on failure the message is printed.
 ExitStatus read_source(const std::string& source_path, ImageBuffer& image)
 {
-    std::size_t size = 0;
-    const int fd = open_regular_file(source_path, 0, size);
-    if (fd < 0) {
+    platform::File file;
+    std::uint64_t size = 0;
+    if (platform::open_for_reading(source_path, platform::ReadRule::AnyRegularFile, file, size) !=
+        platform::OpenResult::Opened) {
         report_system_error(source_path);
         return StatusSourceOpen;
     }
     if (size > kImageBufferLimit) {
-        ::close(fd);
+        platform::close_file(file, true);
         std::fprintf(stderr,
-                     "Source image '%s' is %zu bytes; at most %zu fit in Apple II memory below C000.\n",
-                     source_path.c_str(), size, kImageBufferLimit);
+                     "Source image '%s' is %llu bytes; at most %zu fit in Apple II memory below C000.\n",
+                     source_path.c_str(), static_cast<unsigned long long>(size), kImageBufferLimit);
         return StatusSourceOpen;
     }
-    image.assign(size, 0);
-    if (!close_after(fd, read_exactly(fd, image.data(), size))) {
+    image.assign(static_cast<std::size_t>(size), 0);
+    if (!platform::close_file(file, platform::read_exactly(file, image.data(), image.size()))) {
         report_system_error(source_path);
         return StatusSourceOpen;
     }
@@ -51,22 +49,11 @@ ExitStatus read_source(const std::string& source_path, ImageBuffer& image)
 ExitStatus write_cruncher_input(const RunSettings& settings, const ImageBuffer& image,
                                 const StagedImage& staged)
 {
-    const int fd = ::open(settings.temp_input_path.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    bool ok = fd >= 0;
-    if (ok) {
-        const std::uint8_t header[2] = {static_cast<std::uint8_t>(staged.load_address & 0xFF),
-                                        static_cast<std::uint8_t>(staged.load_address >> 8)};
-        ok = close_after(fd, write_all(fd, header, sizeof header) &&
-                                 write_all(fd, image.data() + staged.data_offset,
-                                           staged.data_length));
-        if (!ok) {
-            const int write_errno = errno;
-            ::unlink(settings.temp_input_path.c_str());  // ours: it was created above
-            errno = write_errno;
-        }
-    }
-    if (!ok) {
+    const std::uint8_t header[2] = {static_cast<std::uint8_t>(staged.load_address & 0xFF),
+                                    static_cast<std::uint8_t>(staged.load_address >> 8)};
+    if (!write_new_file(settings.temp_input_path, platform::NewFileAccess::Private,
+                        {{header, sizeof header}, {image.data() + staged.data_offset, staged.data_length}},
+                        Durability::Plain)) {
         std::fprintf(stderr, "Could not open the first temp file.  Is '%s' writable?\n",
                      settings.temp_dir.c_str());
         report_system_error(settings.temp_input_path);

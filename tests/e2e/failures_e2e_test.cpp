@@ -32,6 +32,8 @@ struct FailureRun {
 };
 
 const char* const kSecondTemp = "Could not open the second temp file.\n";
+const char* const kInstallHint =
+    "tailpack needs exomizer installed and on PATH: see \"Installing exomizer\" in its README.\n";
 
 TEST(Failure, SourceThatCannotBeRead)
 {
@@ -104,16 +106,23 @@ TEST(Failure, TemporaryDirectoryThatCannotTakeTheInputFile)
                                "/program.inp: No such file or directory\n");
 }
 
-TEST(Failure, AnInputFileNameThatStaysTakenIsRefused)
+TEST(Failure, AStaleTempFileThatCannotBeDeletedEndsTheRunBeforeTheCruncher)
 {
-    // A directory cannot be deleted like a stale file; the input file must
-    // be new, so the run stops rather than write through whatever is there.
-    FailureRun r;
-    fs::create_directory(r.temp / "program.inp");
-    const Outcome outcome = r.run();
-    EXPECT_EQ(outcome.status, 4);
-    EXPECT_EQ(outcome.err, "Could not open the first temp file.  Is '" + r.temp.string() +
-                               "' writable?\n" + r.temp_file("program.inp") + ": File exists\n");
+    // A directory cannot be deleted like a stale file; whatever stays under
+    // a temp file's name must not be taken for this run's.
+    const std::vector<std::pair<const char*, int>> cases = {{"program.inp", 4}, {"program.out", 5}};
+    for (const auto& [name, status] : cases) {
+        SCOPED_TRACE(name);
+        FailureRun r;
+        fs::create_directory(r.temp / name);
+        r.environment.extra["STANDIN_LOG"] = (r.scratch / "log").string();
+        const Outcome outcome = r.run();
+        EXPECT_EQ(outcome.status, status);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, "Could not delete the temp file left by an earlier run.\n" + r.temp_file(name) +
+                                   ": Is a directory\n");
+        EXPECT_FALSE(fs::exists(r.scratch / "log"));  // the cruncher never ran
+    }
 }
 
 TEST(Failure, AnInputFileThatCannotBeWrittenWholeIsRemoved)
@@ -141,7 +150,8 @@ TEST(Failure, CruncherOutputThatCannotBeUsed)
     const std::string out_path = probe.temp_file("program.out");
     const std::vector<CruncherFault> cases = {
         {"no file written", {{"STANDIN_WRITE", "none"}, {"STANDIN_EXIT", "1"}},
-         kSecondTemp + out_path + ": No such file or directory\n"},
+         "WARNING: exomizer ended with status 1; its output is read all the same.\n" + std::string(kSecondTemp) +
+             out_path + ": No such file or directory\n"},
         {"empty file", {{"STANDIN_BYTES", "0"}},
          "The second temp file '" + out_path + "' is too short to hold a program (size 0).\n"},
         {"one byte", {{"STANDIN_BYTES", "1"}},
@@ -179,7 +189,7 @@ TEST(Failure, CruncherThatCannotBeStarted)
         EXPECT_EQ(outcome.status, 5);
         EXPECT_EQ(outcome.out, "Executing: exomizer sfx 0x0800 -n -o " + r.temp_file("program.out") + " " +
                                    r.temp_file("program.inp") + "\n");
-        EXPECT_EQ(outcome.err, "exomizer: No such file or directory\n" + std::string(kSecondTemp) +
+        EXPECT_EQ(outcome.err, "exomizer: No such file or directory\n" + std::string(kInstallHint) + kSecondTemp +
                                    r.temp_file("program.out") + ": No such file or directory\n");
     }
     {
@@ -191,7 +201,7 @@ TEST(Failure, CruncherThatCannotBeStarted)
         r.environment.path_prefix = (r.scratch / "bin").string() + ":";
         const Outcome outcome = r.run();
         EXPECT_EQ(outcome.status, 5);
-        EXPECT_EQ(outcome.err, "exomizer: Permission denied\n" + std::string(kSecondTemp) +
+        EXPECT_EQ(outcome.err, "exomizer: Permission denied\n" + std::string(kInstallHint) + kSecondTemp +
                                    r.temp_file("program.out") + ": No such file or directory\n");
     }
 }
@@ -216,7 +226,20 @@ TEST(Failure, CruncherOutputBehindASymlinkIsNotFollowed)
     EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
 }
 
-TEST(Failure, OutputFileThatCannotBeWritten)
+// Files in `dir` whose names begin with `prefix`.
+std::vector<std::string> names_beginning(const fs::path& dir, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) == 0) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+TEST(Failure, OutputFileThatCannotBeWrittenLeavesTheOlderOneAsItWas)
 {
     {
         FailureRun r;
@@ -225,14 +248,35 @@ TEST(Failure, OutputFileThatCannotBeWritten)
         EXPECT_EQ(outcome.err, "NODIR/OUT#fc0801: No such file or directory\n");
     }
     {
-        // A full disk: the partial file must not stay behind.
+        // As on a full disk: the input file (66 bytes) fits under the limit,
+        // the program (170 bytes) does not. The cruncher is let off it.
         FailureRun r;
-        fs::create_symlink("/dev/full", r.scratch / "OUT#fc0801");
+        const Bytes older(300, 0xAA);
+        write_file(r.scratch / "OUT#fc0801", older);
+        fs::create_directory(r.scratch / "bin");
+        const std::string script = "#!/bin/sh\nulimit -S -f unlimited\nexec '" + std::string(STANDIN_DIR) +
+                                   "/exomizer' \"$@\"\n";
+        write_file(r.scratch / "bin" / "exomizer", Bytes(script.begin(), script.end()));
+        fs::permissions(r.scratch / "bin" / "exomizer", fs::perms::owner_all);
+        r.environment.standin_on_path = false;
+        r.environment.path_prefix = (r.scratch / "bin").string() + ":";
+        r.environment.file_size_limit = 100;
         const Outcome outcome = r.run();
         EXPECT_EQ(outcome.status, 6);
-        EXPECT_EQ(outcome.err, "OUT#fc0801: No space left on device\n");
-        EXPECT_FALSE(fs::exists(fs::symlink_status(r.scratch / "OUT#fc0801")));
-        EXPECT_EQ(outcome.out.find("Verified"), std::string::npos);
+        EXPECT_EQ(outcome.err, "OUT#fc0801: File too large\n");
+        EXPECT_EQ(read_file(r.scratch / "OUT#fc0801"), older);
+        EXPECT_EQ(names_beginning(r.scratch.dir(), "OUT#"), std::vector<std::string>{"OUT#fc0801"});
+    }
+    {
+        // The name is taken by a directory: the rename fails, and the new
+        // file goes again.
+        FailureRun r;
+        fs::create_directory(r.scratch / "OUT#fc0801");
+        const Outcome outcome = r.run();
+        EXPECT_EQ(outcome.status, 6);
+        EXPECT_EQ(outcome.err, "OUT#fc0801: Is a directory\n");
+        EXPECT_TRUE(fs::is_directory(r.scratch / "OUT#fc0801"));
+        EXPECT_EQ(names_beginning(r.scratch.dir(), "OUT#"), std::vector<std::string>{"OUT#fc0801"});
     }
 }
 

@@ -116,7 +116,10 @@ Outcome run_tailpack(const std::vector<std::string>& arguments, const Environmen
         if (environment.file_size_limit) {
             // A write past the limit then fails with EFBIG instead of killing.
             ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit = {*environment.file_size_limit, *environment.file_size_limit};
+            // The soft limit only: a program started by the run may lift it.
+            rlimit limit {};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = *environment.file_size_limit;
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
                 ::_exit(126);
             }

@@ -1,5 +1,6 @@
-// The check of the written program on the model Apple II, as a user sees it:
-// a failure keeps the output file but ends with status 7.
+// The check of the program on the model Apple II, as a user sees it: a
+// program that fails it ends the run with status 7 and is not written.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "harness.h"
@@ -45,12 +46,17 @@ TEST(Verification, EachKindOfFaultyUnpackerAndWhatIsSaid)
         EXPECT_EQ(outcome.err, c.err);
         const bool verified = outcome.out.find("Verified: ") != std::string::npos;
         EXPECT_EQ(verified, c.status == 0 && c.err.find("could not verify") == std::string::npos);
-        // The output file stays written either way.
+        // A program that fails the check is not written; its cruncher
+        // output stays for a look.
         const std::optional<Bytes> cruncher_output = read_file(scratch / "program.out");
         ASSERT_TRUE(cruncher_output);
-        Bytes expected(cruncher_output->begin() + 2, cruncher_output->end());
-        expected[4] = 0x8C;
-        EXPECT_EQ(read_file(scratch / "OUT#fc0801"), expected);
+        if (c.status == 0) {
+            Bytes expected(cruncher_output->begin() + 2, cruncher_output->end());
+            expected[4] = 0x8C;
+            EXPECT_EQ(read_file(scratch / "OUT#fc0801"), expected);
+        } else {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(scratch / "OUT#fc0801")));
+        }
         const std::string located = "Located and patching the C64 'SYS' call.\n";
         const std::size_t at = outcome.out.find(located);
         ASSERT_NE(at, std::string::npos) << outcome.out;
@@ -58,6 +64,26 @@ TEST(Verification, EachKindOfFaultyUnpackerAndWhatIsSaid)
         const std::string rest = outcome.out.substr(at + located.size());
         EXPECT_EQ(rest.empty(), !verified) << rest;
     }
+}
+
+TEST(Verification, AProgramThatFailsLeavesAnOlderFileOfItsNameAsItWas)
+{
+    Scratch scratch;
+    write_file(scratch / "A#060800", Bytes(64, 0x60));
+    const Bytes older = {0x01, 0x02, 0x03};
+    write_file(scratch / "OUT#fc0801", older);
+    Environment environment = temp_at(scratch.dir());
+    environment.extra["STANDIN_STUB"] = "wrongbyte";
+    const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
+    EXPECT_EQ(outcome.status, 7);
+    EXPECT_EQ(read_file(scratch / "OUT#fc0801"), older);
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch.dir())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"A#060800", "OUT#fc0801", "program.inp", "program.out",
+                                               "tailpack.lock"}));
 }
 
 TEST(Verification, AProgramTooLargeForBasicSystemIsVerifiedWithAWarning)

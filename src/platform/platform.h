@@ -1,0 +1,165 @@
+// What tailpack asks of the operating system, as a few plain functions with
+// one implementation for POSIX systems (Linux, macOS: posix.cpp) and one for
+// Windows (windows.cpp); CMake builds the one that fits. Nothing above this
+// layer includes a system header or knows which system it runs on.
+//
+// Paths, arguments and environment values are UTF-8 throughout; the Windows
+// side converts to and from UTF-16 at its edge. A function that fails keeps
+// the system's error, which last_error_text() then gives as the system's own
+// text; a function that cleans up after a failure keeps the first error.
+#ifndef TAILPACK_PLATFORM_PLATFORM_H
+#define TAILPACK_PLATFORM_PLATFORM_H
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// An open file: a descriptor on POSIX, a HANDLE on Windows.
+struct File {
+    std::intptr_t handle = -1;
+};
+
+// --- The process ----------------------------------------------------------
+
+// Sets up standard output and standard error so that progress lines and
+// error lines reach a console, pipe or log file in the order written, and
+// before the output of a program started afterwards.
+void prepare_streams();
+
+// The command line as UTF-8 words, the program name first.
+std::vector<std::string> command_line(int argc, char** argv);
+
+// The value of an environment variable; nothing when it is not set (an empty
+// value is a value).
+std::optional<std::string> environment_variable(const char* name);
+
+// A number that no other running process has, for names of files of its own.
+unsigned long process_id();
+
+// The system's text for the error of the last call here that failed.
+std::string last_error_text();
+
+// --- Files -----------------------------------------------------------------
+
+enum class RemoveResult { Removed, NotThere, Failed };
+
+// Removes a file (never a directory). A file that is not there is no
+// failure of its own.
+RemoveResult remove_file(const std::string& path);
+
+// Removes a file that this run made and could not finish. The error that
+// made it fail stays the last error.
+void remove_unfinished_file(const std::string& path);
+
+enum class ReadRule {
+    AnyRegularFile,  // follows links; the file must be a regular file
+    OwnFileOnly,     // also no link, and owned by the user running tailpack
+};
+
+enum class OpenResult {
+    Opened,
+    Failed,          // last_error_text() says why; a directory or device fails too
+    NotOwnFile,      // OwnFileOnly: the file belongs to another user
+};
+
+// Opens a regular file for reading and finds its size. A FIFO or device
+// never makes the open wait.
+OpenResult open_for_reading(const std::string& path, ReadRule rule, File& file, std::uint64_t& size);
+
+// Reads exactly `length` bytes; a file that ends early is a failure.
+bool read_exactly(File file, std::uint8_t* data, std::size_t length);
+
+enum class NewFileAccess {
+    Private,  // only the user can read or write it
+    Plain,    // as a plain create makes it: everyone, less the umask
+};
+
+// Creates a file that must not exist yet, not through a link.
+bool create_new_file(const std::string& path, NewFileAccess access, File& file);
+
+// Whether the last failure was a file that already stood under the name.
+bool last_error_was_file_exists();
+
+// Writes all `length` bytes, however many calls that takes.
+bool write_all(File file, const std::uint8_t* data, std::size_t length);
+
+// Has the file's bytes reach the disk before it is renamed into place.
+bool flush_to_disk(File file);
+
+// Closes a file after work on it that succeeded (`ok`) or failed. True only
+// when both did; the error is the work's when it failed.
+bool close_file(File file, bool ok);
+
+// Renames `from` over `to` in one step: `to` names either its old file or
+// the new one, never a partial one. Both lie in one directory.
+bool replace_file(const std::string& from, const std::string& to);
+
+// --- The lock on the temporary directory --------------------------------
+
+enum class LockResult {
+    Locked,
+    Busy,        // another process holds it; wait_for_lock waits
+    NoLockFile,  // the lock file cannot be opened: the directory is missing or read-only
+    CannotLock,  // the file system does not lock; last_error_text() says why
+};
+
+// Opens or creates the lock file at `path` and tries to take an exclusive
+// lock on it without waiting. The lock goes with the process: it is never
+// inherited by a program started here, and it is released when the process
+// ends, however it ends. The lock file itself is left in place.
+LockResult try_lock(const std::string& path, File& lock);
+
+// Waits until the lock that try_lock found Busy is free and takes it.
+bool wait_for_lock(File lock);
+
+// Releases the lock and closes its file.
+void release_lock(File lock);
+
+// --- Running the cruncher ------------------------------------------------
+
+struct ProgramResult {
+    enum class Kind {
+        NotStarted,   // not found or not runnable; last_error_text() says why
+        Exited,       // code: its exit status
+        Killed,       // code: the signal (POSIX) or exception code (Windows) that ended it
+        Interrupted,  // tailpack was interrupted (code: the signal number); the program was ended
+    };
+    Kind kind = Kind::NotStarted;
+    unsigned long code = 0;
+    std::string description;  // Killed: what ended it, as "signal 11 (Segmentation fault)"
+};
+
+// Starts the program named by arguments[0], found on the search path as the
+// system's command interpreter finds it, with these arguments and no
+// interpreter between, and waits for it. It shares tailpack's standard
+// streams and environment. When tailpack gets SIGINT, SIGTERM or SIGHUP
+// (Ctrl+C, Ctrl+Break or a closed console on Windows) meanwhile, the program
+// is ended and waited for, and the result says so.
+ProgramResult run_program(const std::vector<std::string>& arguments);
+
+// The command line as it would be typed into the system's command
+// interpreter, each word quoted as it needs: a POSIX shell, or cmd.exe.
+std::string command_line_for_display(const std::vector<std::string>& arguments);
+
+// --- Quoting rules, for both systems (pure; quoting.cpp) --------------------
+
+// A word as a POSIX shell needs it: plain words as they are, others in
+// single quotes.
+std::string quote_for_posix_shell(const std::string& word);
+
+// A word as the Microsoft C runtime splits a command line back into words:
+// plain words as they are, others in double quotes with backslashes doubled
+// before a quote and at the end.
+std::string quote_for_windows_runtime(const std::string& word);
+
+// A word quoted for the runtime and then for cmd.exe, so that it reaches the
+// program unchanged when the line is pasted into cmd.exe.
+std::string quote_for_cmd(const std::string& word);
+
+}  // namespace platform
+
+#endif
