@@ -8,6 +8,7 @@
 #include <iterator>
 #include <poll.h>
 #include <stdexcept>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,7 +75,7 @@ void drain(int out_fd, int err_fd, Outcome& outcome)
 Outcome run_tailpack(const std::vector<std::string>& arguments, const Environment& environment,
                      const fs::path& cwd)
 {
-    std::vector<std::string> words = {TAILPACK_BINARY};
+    std::vector<std::string> words = {environment.program ? environment.program->string() : TAILPACK_BINARY};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<std::string> env_words;
     std::string path = environment.path_prefix;
@@ -124,11 +125,23 @@ Outcome run_tailpack(const std::vector<std::string>& arguments, const Environmen
                 ::_exit(126);
             }
         }
+        // A user's shell starts a program with these signals at their
+        // defaults, whatever the test runner has done with them.
+        for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+            ::signal(signal_number, SIG_DFL);
+        }
+        if (environment.user_id &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(*environment.user_id) != 0 || ::setuid(*environment.user_id) != 0)) {
+            ::_exit(126);
+        }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(out_pipe[1]);
     ::close(err_pipe[1]);
+    if (environment.on_start) {
+        environment.on_start(static_cast<long>(child));
+    }
     Outcome outcome;
     drain(out_pipe[0], err_pipe[0], outcome);
     int wait_status = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,6 +46,12 @@ struct Environment {
     // A limit on the size of any file the run writes (RLIMIT_FSIZE), to
     // make a write fail part way as on a full disk.
     std::optional<std::uint64_t> file_size_limit;
+    // Run as this user and group id instead (needs root).
+    std::optional<unsigned> user_id;
+    // Another tailpack binary to run than the one just built.
+    std::optional<std::filesystem::path> program;
+    // Called with the process id once the run has started, while it runs.
+    std::function<void(long)> on_start;
 };
 
 // The usual environment, with TEMP at `dir`.

@@ -31,8 +31,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -48,6 +50,7 @@ constexpr std::size_t kLoopSize = 64;            // 0100-013F
 constexpr std::uint8_t kSysToken = 0x9E;
 constexpr std::uint8_t kPadByte = 0xEA;          // NOP
 constexpr std::size_t kPadLimit = 1 << 20;
+constexpr std::size_t kDelayLimitMs = 3'600'000;
 
 // Zero page pointers, (low, high).
 constexpr std::uint8_t kSource = 0xAE;
@@ -71,6 +74,7 @@ struct Settings {
     std::uint8_t token = kSysToken;
     std::size_t pad = 0;
     Stub stub = Stub::Copy;
+    std::size_t delay_ms = 0;
 };
 
 struct Image {
@@ -347,6 +351,9 @@ bool read_settings(Settings& settings)
     if (const char* value = std::getenv("STANDIN_PAD")) {
         if (!parse_count(value, kPadLimit, settings.pad)) return bad_setting("STANDIN_PAD", value);
     }
+    if (const char* value = std::getenv("STANDIN_DELAY_MS")) {
+        if (!parse_count(value, kDelayLimitMs, settings.delay_ms)) return bad_setting("STANDIN_DELAY_MS", value);
+    }
     if (const char* value = std::getenv("STANDIN_STUB")) {
         static const struct { const char* name; Stub stub; } kStubs[] = {
             {"copy", Stub::Copy},           {"io", Stub::Io},         {"noentry", Stub::NoEntry},
@@ -416,7 +423,10 @@ int main(int argc, char** argv)
     if (!log_arguments(argc, argv)) return 1;
     unsigned entry = 0;
     if (argc != 7 || std::strcmp(argv[1], "sfx") != 0 || !parse_hex(argv[2], 4, true, entry) ||
-        std::strcmp(argv[3], "-n") != 0 || std::strcmp(argv[4], "-o") != 0) {
+        std::strcmp(argv[3], "-n") != 0 || std::strcmp(argv[4], "-o") != 0 ||
+        // Like the real one, it takes any word that begins with "-" for an
+        // option, also where a file name belongs.
+        argv[5][0] == '-' || argv[6][0] == '-') {
         std::fprintf(stderr, "%s: usage: exomizer sfx 0xHHHH -n -o OUT IN\n", kName);
         return 1;
     }
@@ -441,6 +451,9 @@ int main(int argc, char** argv)
     std::printf("%s: %zu bytes at %04X, entry %04X\n", kName, image.data.size(),
                 static_cast<unsigned>(image.load_address), entry);
     std::fflush(stdout);
+
+    // A slow cruncher: the input has been read, the output is still to come.
+    std::this_thread::sleep_for(std::chrono::milliseconds(settings.delay_ms));
 
     Bytes file;
     if (!self_extractor(image, static_cast<std::uint16_t>(entry), settings, file)) return 1;

@@ -1,0 +1,254 @@
+// Runs as real builds have them: many at once in one TEMP (make -j), runs
+// that are interrupted, and a /tmp shared with other users.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The stand-in's program begins with the line "20 SYS 2061" (CALL 2061 once
+// converted) and 96 more bytes of stub before the image.
+const Bytes kCallLine = {0x0B, 0x08, 0x14, 0x00, 0x8C, 0x32, 0x30, 0x36, 0x31, 0x00};
+constexpr std::size_t kStubLength = 106;
+
+// An image that differs from run to run, RTS first so that it also runs.
+Bytes image_of_run(int run, std::size_t size)
+{
+    Bytes image(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        image[i] = static_cast<std::uint8_t>(run * 37 + i * 11 + i / 251);
+    }
+    image[0] = 0x60;
+    return image;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+bool wait_for_file(const fs::path& path)
+{
+    for (int i = 0; i < 1000 && !fs::exists(path); ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    return fs::exists(path);
+}
+
+const char* const kWaiting = "Waiting for another tailpack run to finish with the temp files in '";
+
+TEST(SharedTemp, EightRunsAtOnceEachWriteTheirOwnProgram)
+{
+    Scratch scratch;
+    const fs::path temp = scratch / "tmp";
+    fs::create_directory(temp);
+    constexpr int kRuns = 8;
+    constexpr std::size_t kSize = 2000;
+    std::vector<Outcome> outcomes(kRuns);
+    std::vector<std::thread> runs;
+    for (int run = 0; run < kRuns; ++run) {
+        write_file(scratch / ("P" + std::to_string(run) + "#060800"), image_of_run(run, kSize));
+    }
+    for (int run = 0; run < kRuns; ++run) {
+        runs.emplace_back([&, run] {
+            Environment environment = temp_at(temp);
+            environment.extra["STANDIN_DELAY_MS"] = "100";  // so that the runs overlap
+            const std::string name = std::to_string(run);
+            outcomes[run] = run_tailpack({"P" + name + "#060800", "p" + name}, environment, scratch.dir());
+        });
+    }
+    for (std::thread& run : runs) {
+        run.join();
+    }
+    int waited = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE(run);
+        const Outcome& outcome = outcomes[run];
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(count_of(outcome.out, "Verified: unpacks 2000 bytes at 0800-0FCF and enters at 0800 ("), 1u)
+            << outcome.out;
+        const std::size_t waits = count_of(outcome.out, kWaiting);
+        EXPECT_LE(waits, 1u);
+        if (waits == 1) {
+            EXPECT_EQ(outcome.out.find(kWaiting), 0u) << outcome.out;
+            ++waited;
+        }
+        const std::optional<Bytes> program = read_file(scratch / ("P" + std::to_string(run) + "#fc0801"));
+        ASSERT_TRUE(program);
+        ASSERT_EQ(program->size(), kStubLength + kSize);
+        EXPECT_EQ(Bytes(program->begin(), program->begin() + 10), kCallLine);
+        EXPECT_EQ(Bytes(program->begin() + kStubLength, program->end()), image_of_run(run, kSize));
+    }
+    EXPECT_GT(waited, 0);  // they did meet
+}
+
+TEST(SharedTemp, ARunWaitsForTheLockBeforeItTouchesTheTempFilesAndSaysSoOnce)
+{
+    Scratch scratch;
+    const fs::path temp = scratch / "tmp";
+    fs::create_directory(temp);
+    write_file(scratch / "A#060800", Bytes(64, 0x60));
+    write_file(temp / "program.out", {1, 2, 3});  // stale, from an earlier run
+    const int lock = ::open((temp / "tailpack.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+    bool stale_kept_while_locked = false;
+    std::thread releaser;
+    Environment environment = temp_at(temp);
+    environment.on_start = [&](long) {
+        releaser = std::thread([&] {
+            std::this_thread::sleep_for(500ms);
+            stale_kept_while_locked = read_file(temp / "program.out") == Bytes{1, 2, 3};
+            ::close(lock);
+        });
+    };
+    const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
+    releaser.join();
+    EXPECT_TRUE(stale_kept_while_locked);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    const std::string head = kWaiting + temp.string() + "'.\nExecuting: ";
+    EXPECT_EQ(outcome.out.substr(0, head.size()), head);
+    EXPECT_EQ(count_of(outcome.out, kWaiting), 1u);
+    EXPECT_TRUE(fs::exists(temp / "tailpack.lock"));  // left in place
+}
+
+TEST(SharedTemp, AnInterruptedRunEndsItsCruncherAndExitsWith128PlusTheSignal)
+{
+    const std::vector<std::pair<int, int>> cases = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& [signal_number, status] : cases) {
+        SCOPED_TRACE(signal_number);
+        Scratch scratch;
+        write_file(scratch / "A#060800", Bytes(64, 0x60));
+        const fs::path log = scratch / "standin.log";
+        Environment environment = temp_at(scratch.dir());
+        environment.extra["STANDIN_DELAY_MS"] = "120000";  // blocks until it is killed
+        environment.extra["STANDIN_LOG"] = log.string();
+        std::thread interrupter;
+        environment.on_start = [&, signal = signal_number](long pid) {
+            interrupter = std::thread([&, pid, signal] {
+                if (wait_for_file(log)) {  // the cruncher runs
+                    ::kill(static_cast<pid_t>(pid), signal);
+                }
+            });
+        };
+        const auto started = std::chrono::steady_clock::now();
+        const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
+        interrupter.join();
+        // Its streams reached their end, so no process holds them any more:
+        // the cruncher, which shares them, is gone too.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
+        EXPECT_EQ(outcome.status, status);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.out.find("Got "), std::string::npos);
+        EXPECT_FALSE(fs::exists(scratch / "program.out"));
+        EXPECT_FALSE(fs::exists(scratch / "OUT#fc0801"));
+    }
+}
+
+TEST(SharedTemp, ATempThatBeginsWithADashIsNotTakenForAnOption)
+{
+    Scratch scratch;
+    fs::create_directory(scratch / "-p");
+    write_file(scratch / "A#060800", Bytes(64, 0x60));
+    Environment environment;
+    environment.temp = "-p";
+    environment.extra["STANDIN_LOG"] = (scratch / "log").string();
+    const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_NE(outcome.out.find("Executing: exomizer sfx 0x0800 -n -o ./-p/program.out ./-p/program.inp\n"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_EQ(read_standin_log(scratch / "log"),
+              (std::vector<std::string>{"sfx", "0x0800", "-n", "-o", "./-p/program.out", "./-p/program.inp"}));
+    EXPECT_TRUE(fs::exists(scratch / "-p" / "program.inp"));
+    EXPECT_TRUE(fs::exists(scratch / "OUT#fc0801"));
+}
+
+// Another user's files: CI runs as root, which can make files as anyone.
+class OtherUser : public testing::Test {
+protected:
+    static constexpr unsigned kNobody = 65534;
+
+    void SetUp() override
+    {
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "OtherUser needs root, to plant files as another user";
+        }
+    }
+};
+
+TEST_F(OtherUser, AProgramOutLeftInAStickyTempByAnotherUserIsRefused)
+{
+    // The run is made as the other user: everything it needs must be open
+    // to it, its own copies of the binaries included.
+    Scratch scratch;
+    fs::permissions(scratch.dir(), fs::perms(0755));
+    const fs::path temp = scratch / "tmp";
+    fs::create_directory(temp);
+    fs::permissions(temp, fs::perms(01777));
+    fs::create_directory(scratch / "bin");
+    fs::copy_file(TAILPACK_BINARY, scratch / "bin" / "tailpack");
+    fs::copy_file(std::string(STANDIN_DIR) + "/exomizer", scratch / "bin" / "exomizer");
+    write_file(scratch / "A#060800", Bytes(64, 0x60));
+    const Bytes planted = {0x01, 0x08, 0x0B, 0x08, 0x14, 0x00, 0x9E, 0x32, 0x30, 0x36, 0x31, 0x00};
+    write_file(temp / "program.out", planted);  // root's, in a sticky directory
+
+    Environment environment;
+    environment.temp = temp.string();
+    environment.standin_on_path = false;
+    environment.path_prefix = (scratch / "bin").string() + ":";
+    environment.program = scratch / "bin" / "tailpack";
+    environment.user_id = kNobody;
+    const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
+    EXPECT_EQ(outcome.status, 5);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Could not delete the temp file left by an earlier run.\n" +
+                               (temp / "program.out").string() + ": Operation not permitted\n");
+    EXPECT_EQ(read_file(temp / "program.out"), planted);
+    EXPECT_FALSE(fs::exists(scratch / "OUT#fc0801"));
+}
+
+TEST_F(OtherUser, ACruncherOutputOwnedByAnotherUserIsNotRead)
+{
+    // A cruncher of the test's own hands over a file that belongs to
+    // somebody else, as a file planted after the stale ones went would.
+    Scratch scratch;
+    write_file(scratch / "A#060800", Bytes(64, 0x60));
+    fs::create_directory(scratch / "bin");
+    const std::string script = "#!/bin/sh\n'" + std::string(STANDIN_DIR) + "/exomizer' \"$@\" && chown " +
+                               std::to_string(kNobody) + " \"$5\"\n";
+    write_file(scratch / "bin" / "exomizer", Bytes(script.begin(), script.end()));
+    fs::permissions(scratch / "bin" / "exomizer", fs::perms::owner_all);
+    Environment environment = temp_at(scratch.dir());
+    environment.standin_on_path = false;
+    environment.path_prefix = (scratch / "bin").string() + ":";
+    const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
+    EXPECT_EQ(outcome.status, 5);
+    EXPECT_EQ(outcome.err, "The second temp file '" + (scratch / "program.out").string() +
+                               "' belongs to another user, so it is not this run's output.\n");
+    EXPECT_EQ(outcome.out.find("Got "), std::string::npos);
+    EXPECT_FALSE(fs::exists(scratch / "OUT#fc0801"));
+}
+
+}  // namespace
+}  // namespace e2e
