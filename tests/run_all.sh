@@ -16,6 +16,22 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTAILPACK_WERROR=ON >/de
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
+echo "== packages"
+# What a user downloads: each package holds the program, the manual and the
+# licence, and no exomizer.
+(cd build/release && cpack >/dev/null)
+deb_files=$(dpkg-deb -c build/release/tailpack_*_amd64.deb)
+tgz_files=$(tar tzf build/release/tailpack-*-Linux.tar.gz)
+for file in bin/tailpack share/man/man1/tailpack.1 share/doc/tailpack/LICENSE share/doc/tailpack/README.md; do
+    grep -q " \./usr/$file\$" <<<"$deb_files" || { echo "the .deb lacks /usr/$file" >&2; exit 1; }
+    grep -q "^tailpack-[^/]*-Linux/$file\$" <<<"$tgz_files" || { echo "the .tar.gz lacks $file" >&2; exit 1; }
+done
+if grep -qi exomizer <<<"$deb_files$tgz_files"; then
+    echo "a package holds exomizer" >&2
+    exit 1
+fi
+echo "packages hold what they should"
+
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAILPACK_WERROR=ON \
       -DTAILPACK_SANITIZE=ON >/dev/null
