@@ -1,5 +1,7 @@
 // Whole conversions as a user meets them, with the stand-in cruncher: the
 // bytes of every file written, the exact messages, and every exit status.
+#include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -258,14 +260,34 @@ TEST(Conversion, AnExistingOutputFileIsReplaced)
     EXPECT_EQ(read_file(c.scratch / "OUT#fc0801"), expected_output(*cruncher_output));
 }
 
-TEST(Conversion, TheCruncherExitStatusIsNotWhatCounts)
+TEST(Conversion, ACruncherThatFailsIsWarnedAboutAndItsOutputJudgedAllTheSame)
 {
-    Conversion c;
-    write_file(c.scratch / "A#060800", make_image(64, 0x60));
-    c.environment.extra["STANDIN_EXIT"] = "3";
-    const Outcome outcome = c.run({"A#060800", "out"});
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_NE(outcome.out.find("Verified: "), std::string::npos);
+    {
+        Conversion c;
+        write_file(c.scratch / "A#060800", make_image(64, 0x60));
+        c.environment.extra["STANDIN_EXIT"] = "3";
+        const Outcome outcome = c.run({"A#060800", "out"});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "WARNING: exomizer ended with status 3; its output is read all the same.\n");
+        EXPECT_NE(outcome.out.find("Verified: "), std::string::npos);
+        EXPECT_TRUE(fs::exists(c.scratch / "OUT#fc0801"));
+    }
+    {
+        // A cruncher of the test's own that is killed once its file is out.
+        Conversion c;
+        write_file(c.scratch / "A#060800", make_image(64, 0x60));
+        fs::create_directory(c.scratch / "bin");
+        const std::string script = "#!/bin/sh\n'" + std::string(STANDIN_DIR) + "/exomizer' \"$@\"\nkill -KILL $$\n";
+        write_file(c.scratch / "bin" / "exomizer", Bytes(script.begin(), script.end()));
+        fs::permissions(c.scratch / "bin" / "exomizer", fs::perms::owner_all);
+        c.environment.standin_on_path = false;
+        c.environment.path_prefix = (c.scratch / "bin").string() + ":";
+        const Outcome outcome = c.run({"A#060800", "out"});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "WARNING: exomizer was ended by signal 9 (" + std::string(strsignal(SIGKILL)) +
+                                   "); its output is read all the same.\n");
+        EXPECT_NE(outcome.out.find("Verified: "), std::string::npos);
+    }
 }
 
 TEST(Conversion, TheExampleProgram)

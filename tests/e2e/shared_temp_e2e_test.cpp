@@ -131,6 +131,21 @@ TEST(SharedTemp, ARunWaitsForTheLockBeforeItTouchesTheTempFilesAndSaysSoOnce)
     EXPECT_TRUE(fs::exists(temp / "tailpack.lock"));  // left in place
 }
 
+TEST(SharedTemp, WhereTheLockCannotBeTakenTheRunGoesOnAfterAWarning)
+{
+    // A link planted under the lock file's name is not followed.
+    Scratch scratch;
+    write_file(scratch / "A#060800", Bytes(64, 0x60));
+    fs::create_symlink(scratch / "elsewhere", scratch / "tailpack.lock");
+    const Outcome outcome = run_tailpack({"A#060800", "out"}, temp_at(scratch.dir()), scratch.dir());
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "WARNING: could not lock '" + (scratch / "tailpack.lock").string() +
+                               "' (Too many levels of symbolic links): another run that uses the same TEMP "
+                               "may change this run's temp files.\n");
+    EXPECT_NE(outcome.out.find("Verified: "), std::string::npos);
+    EXPECT_FALSE(fs::exists(scratch / "elsewhere"));
+}
+
 TEST(SharedTemp, AnInterruptedRunEndsItsCruncherAndExitsWith128PlusTheSignal)
 {
     const std::vector<std::pair<int, int>> cases = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
