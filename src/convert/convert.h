@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "apple2/apple2_facts.h"
 #include "cli/tailpack.h"
 
 namespace tailpack {
 
 // Bytes of an Apple II memory image or program, sized to the data.
 using ImageBuffer = std::vector<std::uint8_t>;
-
-// An Apple II has RAM from 0000 to BFFF; C000-CFFF is the I/O space and
-// D000-FFFF the ROM. No program image can be larger than the RAM below C000.
-constexpr std::size_t kImageBufferLimit = 0xC000;
 
 struct StagedImage {
     std::uint16_t load_address = 0;   // address of the first staged byte

@@ -18,9 +18,6 @@ namespace tailpack {
 namespace {
 
 constexpr std::size_t kLoadAddressLength = 2;  // skipped: the program loads at 0801 anyway
-constexpr std::size_t kFirstTokenOffset = 4;   // after the line link and line number
-constexpr std::uint8_t kC64SysToken = 0x9E;
-constexpr std::uint8_t kApplesoftCallToken = 0x8C;
 constexpr const char* kApplesoftTail = "#fc0801";  // type FC (Applesoft BASIC), loads at 0801
 
 // Reads the program data of the cruncher output file; on failure the message
@@ -35,7 +32,7 @@ ExitStatus read_cruncher_output(const RunSettings& settings, ImageBuffer& data)
         report_system_error(path);
         return StatusTempOutputOpen;
     }
-    if (size < kLoadAddressLength || size - kLoadAddressLength > kImageBufferLimit) {
+    if (size < kLoadAddressLength || size - kLoadAddressLength > apple2::kLargestImage) {
         ::close(fd);
         if (size < kLoadAddressLength) {
             std::fprintf(stderr, "The second temp file '%s' is too short to hold a program (size %zu).\n",
@@ -43,7 +40,7 @@ ExitStatus read_cruncher_output(const RunSettings& settings, ImageBuffer& data)
         } else {
             std::fprintf(stderr,
                          "The second temp file '%s' holds %zu bytes of program data; at most %zu fit below C000.\n",
-                         path.c_str(), size - kLoadAddressLength, kImageBufferLimit);
+                         path.c_str(), size - kLoadAddressLength, apple2::kLargestImage);
         }
         return StatusTempOutputOpen;
     }
@@ -95,10 +92,10 @@ std::string make_output_name(const std::string& base_name)
 
 bool patch_sys_call(ImageBuffer& data)
 {
-    if (data.size() <= kFirstTokenOffset || data[kFirstTokenOffset] != kC64SysToken) {
+    if (data.size() <= apple2::kFirstTokenOffset || data[apple2::kFirstTokenOffset] != apple2::kC64SysToken) {
         return false;
     }
-    data[kFirstTokenOffset] = kApplesoftCallToken;
+    data[apple2::kFirstTokenOffset] = apple2::kApplesoftCallToken;
     return true;
 }
 

@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::uint8_t kJmpAbsolute = 0x4C;
 constexpr std::size_t kJmpLength = 3;
-constexpr unsigned long kIoSpaceStart = 0xC000;
 
 // Reads the whole source image; on failure the message is printed.
 ExitStatus read_source(const std::string& source_path, ImageBuffer& image)
@@ -31,11 +30,11 @@ ExitStatus read_source(const std::string& source_path, ImageBuffer& image)
         report_system_error(source_path);
         return StatusSourceOpen;
     }
-    if (size > kImageBufferLimit) {
+    if (size > apple2::kLargestImage) {
         ::close(fd);
         std::fprintf(stderr,
                      "Source image '%s' is %zu bytes; at most %zu fit in Apple II memory below C000.\n",
-                     source_path.c_str(), size, kImageBufferLimit);
+                     source_path.c_str(), size, apple2::kLargestImage);
         return StatusSourceOpen;
     }
     image.assign(size, 0);
@@ -110,7 +109,7 @@ ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address,
         }
     }
     const unsigned long end = staged_end(staged);
-    if (end > kIoSpaceStart) {
+    if (end > apple2::kIoStart) {
         std::fprintf(stderr,
                      "WARNING: the image runs to %04lX, past BFFF: it would be unpacked into the I/O space at C000.\n",
                      end - 1);
