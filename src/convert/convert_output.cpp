@@ -32,15 +32,15 @@ ExitStatus read_cruncher_output(const RunSettings& settings, ImageBuffer& data)
         report_system_error(path);
         return StatusTempOutputOpen;
     }
-    if (size < kLoadAddressLength || size - kLoadAddressLength > apple2::kLargestImage) {
+    if (size < kLoadAddressLength || size - kLoadAddressLength > apple2::kLargestProgram) {
         ::close(fd);
         if (size < kLoadAddressLength) {
             std::fprintf(stderr, "The second temp file '%s' is too short to hold a program (size %zu).\n",
                          path.c_str(), size);
         } else {
             std::fprintf(stderr,
-                         "The second temp file '%s' holds %zu bytes of program data; at most %zu fit below C000.\n",
-                         path.c_str(), size - kLoadAddressLength, apple2::kLargestImage);
+                         "The second temp file '%s' holds %zu bytes of program data; at most %zu fit from 0801 to BFFF.\n",
+                         path.c_str(), size - kLoadAddressLength, apple2::kLargestProgram);
         }
         return StatusTempOutputOpen;
     }
