@@ -16,7 +16,12 @@
 // depends on it, the run is made twice, with that RAM filled with 00 and with
 // FF, and both must agree.
 //
-// A run ends when the PC reaches the start address, or stops when it leaves
+// A run ends when the PC arrives at the start address after at least one
+// instruction of the unpacker has run. An unpacker may begin at the very
+// address it is to enter (CALL 2061 and a program entered at 080D, as "-s"
+// gives for an image at 0800 that begins JMP $080D): it moves itself away,
+// unpacks over its old place and jumps back, and is judged, like any other,
+// by what it has unpacked when it arrives. A run stops short when it leaves
 // RAM (an instruction taken from C000 up), meets BRK, an undocumented opcode
 // or an instruction that jumps to itself, or uses up the step limit. It passes
 // when it reached the start address without touching C000-FFFF and the image
@@ -150,11 +155,12 @@ struct StopPoint {
 {
     mos6502::Cpu cpu = state;
     const std::uint8_t* ram = memory.ram();
+    const std::uint64_t first_instruction = cpu.instructions;
     StopPoint at;
     for (;;) {
         const std::uint16_t pc = cpu.pc;
         at.pc = pc;
-        if (pc == entry) {
+        if (pc == entry && cpu.instructions != first_instruction) {
             at.stop = Stop::AtEntry;
             break;
         }
