@@ -44,6 +44,10 @@ ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address,
 // Where the staged bytes lie and where the program is entered, "-s" applied.
 StagedImage plan_staging(const ImageBuffer& image, std::uint16_t load_address, bool jump_option);
 
+// The warning for a staged image that does not end by BFFF, newline
+// included; empty when it does.
+std::string image_end_warning(const StagedImage& staged);
+
 // Runs exomizer on the cruncher input file and waits for it. Never ends the run.
 void run_cruncher(const RunSettings& settings, const StagedImage& staged);
 

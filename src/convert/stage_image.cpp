@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 #include "convert/convert.h"
@@ -92,6 +93,24 @@ StagedImage plan_staging(const ImageBuffer& image, std::uint16_t load_address, b
     return staged;
 }
 
+std::string image_end_warning(const StagedImage& staged)
+{
+    const unsigned long end = staged_end(staged);
+    if (end <= apple2::kIoStart) {
+        return std::string();
+    }
+    if (end > apple2::kAddressSpaceEnd) {
+        // Its last address has no four hexadecimal digits.
+        return "WARNING: the image runs past FFFF, the top of memory: it would be unpacked into the I/O "
+               "space at C000 and the ROM.\n";
+    }
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "WARNING: the image runs to %04lX, past BFFF: it would be unpacked into the I/O space at C000.\n",
+                  end - 1);
+    return text;
+}
+
 ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address,
                        ImageBuffer& image, StagedImage& staged)
 {
@@ -108,12 +127,7 @@ ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address,
             std::printf("Did not find a JMP at the beginning of the image.\n");
         }
     }
-    const unsigned long end = staged_end(staged);
-    if (end > apple2::kIoStart) {
-        std::fprintf(stderr,
-                     "WARNING: the image runs to %04lX, past BFFF: it would be unpacked into the I/O space at C000.\n",
-                     end - 1);
-    }
+    std::fputs(image_end_warning(staged).c_str(), stderr);
     return write_cruncher_input(settings, image, staged);
 }
 

@@ -90,6 +90,23 @@ TEST(Failure, AnImageOfExactly48KIsStagedWholeWithAWarning)
     EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
 }
 
+TEST(Failure, AnImageThatRunsPastFfffIsWarnedAboutInFourDigits)
+{
+    // 48 KB at BFFF would end at 17FFE. The stand-in, like the real
+    // cruncher, then writes nothing.
+    FailureRun r;
+    const Bytes image(0xC000, 0xEA);
+    write_file(r.scratch / "TOP#06BFFF", image);
+    const Outcome outcome = r.run({"TOP#06BFFF", "out"});
+    EXPECT_EQ(outcome.status, 5);
+    EXPECT_EQ(outcome.err,
+              "WARNING: the image runs past FFFF, the top of memory: it would be unpacked into the I/O space at "
+              "C000 and the ROM.\n"
+              "stand-in exomizer: '" + r.temp_file("program.inp") + "': data run past $FFFF\n" +
+                  kSecondTemp + r.temp_file("program.out") + ": No such file or directory\n");
+    EXPECT_EQ(read_file(r.temp / "program.inp"), concat({0xFF, 0xBF}, image));
+}
+
 TEST(Failure, TemporaryDirectoryThatCannotTakeTheInputFile)
 {
     FailureRun r;
