@@ -30,6 +30,25 @@ inline unsigned long staged_end(const StagedImage& staged)
     return staged.load_address + static_cast<unsigned long>(staged.data_length);
 }
 
+// A header that a source file carries in front of its program, though the
+// source should be a raw memory image.
+enum class HeaderKind { None, AppleSingle, Dos33Binary };
+
+struct SourceHeader {
+    HeaderKind kind = HeaderKind::None;
+    // AppleSingle: the data fork (entry 1) and the ProDOS file info (entry
+    // 11), when the file has them.
+    bool has_data_fork = false;
+    std::uint32_t data_fork_offset = 0;
+    std::uint32_t data_fork_length = 0;
+    bool has_prodos_info = false;
+    std::uint16_t file_type = 0;
+    std::uint32_t aux_type = 0;
+    // DOS 3.3 binary: what its 4-byte header holds.
+    std::uint16_t dos33_address = 0;
+    std::uint16_t dos33_length = 0;
+};
+
 // The cruncher's program after conversion to Applesoft.
 struct ConvertedProgram {
     ImageBuffer data;           // the output file's bytes, from 0801
@@ -40,6 +59,13 @@ struct ConvertedProgram {
 // input file.
 ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address,
                        ImageBuffer& image, StagedImage& staged);
+
+// Whether the source image plainly begins with an AppleSingle header or a
+// DOS 3.3 binary header (whose address must be `load_address`).
+SourceHeader detect_header(const ImageBuffer& image, std::uint16_t load_address);
+
+// The warning about such a header, newline included; empty for none.
+std::string header_warning(const SourceHeader& header, std::uint16_t load_address);
 
 // Where the staged bytes lie and where the program is entered, "-s" applied.
 StagedImage plan_staging(const ImageBuffer& image, std::uint16_t load_address, bool jump_option);

@@ -1,5 +1,6 @@
 // Image staging: the source file is a raw Apple II memory image with no
-// header; its first byte belongs at the load address from the tail. The
+// header; its first byte belongs at the load address from the tail (a file
+// that plainly carries a header gets a warning, see detect_header.cpp). The
 // cruncher takes the image as a Commodore-style program file: the load
 // address, low byte first, then the bytes.
 //
@@ -118,6 +119,7 @@ ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address,
     if (status != StatusOk) {
         return status;
     }
+    std::fputs(header_warning(detect_header(image, load_address), load_address).c_str(), stderr);
     staged = plan_staging(image, load_address, settings.jump_option);
     if (settings.jump_option) {
         if (staged.data_offset == kJmpLength) {
