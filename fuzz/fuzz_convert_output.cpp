@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 2 || size - 2 > tailpack::kImageBufferLimit) {
+    if (size < 2 || size - 2 > apple2::kLargestProgram) {
         return 0;  // refused before conversion
     }
     const tailpack::ImageBuffer original(data + 2, data + size);

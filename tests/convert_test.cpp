@@ -56,6 +56,36 @@ TEST(PlanStaging, JumpOptionMovesOnlyACompleteInitialJmp)
     }
 }
 
+TEST(ImageEndWarning, PastBfffWithTheLastAddressAndPastFfffWithoutIt)
+{
+    const std::string io = " past BFFF: it would be unpacked into the I/O space at C000.\n";
+    const std::string past_ffff =
+        "WARNING: the image runs past FFFF, the top of memory: it would be unpacked into the I/O space at "
+        "C000 and the ROM.\n";
+    struct Case {
+        std::uint16_t load_address;
+        std::size_t data_length;
+        std::string warning;
+    };
+    const std::vector<Case> cases = {
+        {0x0800, 0xB800, ""},  // 0800-BFFF
+        {0x0800, 0xB801, "WARNING: the image runs to C000," + io},
+        {0x0800, 0xC000, "WARNING: the image runs to C7FF," + io},
+        {0xBFFF, 0x4001, "WARNING: the image runs to FFFF," + io},
+        {0xBFFF, 0x4002, past_ffff},
+        {0xBFFF, 0xC000, past_ffff},  // would end at 17FFE
+        {0xC002, 0xBFFD, past_ffff},  // a JMP moved from BFFF
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "load " << c.load_address << " length " << c.data_length);
+        StagedImage staged;
+        staged.load_address = c.load_address;
+        staged.start_address = c.load_address;
+        staged.data_length = c.data_length;
+        EXPECT_EQ(image_end_warning(staged), c.warning);
+    }
+}
+
 TEST(PatchSysCall, OnlyTheFirstTokenOfTheFirstLine)
 {
     ImageBuffer program = {0x0B, 0x08, 0x14, 0x00, 0x9E, 0x9E, 0x32, 0x00, 0x9E};

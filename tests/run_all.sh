@@ -42,7 +42,7 @@ echo "== fuzzers, ${fuzz_seconds} s each"
 cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DTAILPACK_WERROR=ON -DTAILPACK_SANITIZE=ON -DTAILPACK_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build build/fuzz -j "$jobs"
-for target in fuzz_parse_tail fuzz_convert_output fuzz_verify_program; do
+for target in fuzz_parse_tail fuzz_detect_header fuzz_convert_output fuzz_verify_program; do
     corpus=build/fuzz/corpus/$target
     mkdir -p "$corpus"
     echo "-- $target"

@@ -29,9 +29,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "apple2/apple2_facts.h"
+
 namespace apple2 {
 
-constexpr std::uint16_t kIoStart = 0xC000;   // first byte above RAM
 constexpr std::uint16_t kRomStart = 0xD000;
 constexpr std::uint16_t kVectorsStart = 0x03D0;
 constexpr std::uint16_t kVectorsEnd = 0x0400;  // one past the page-3 vectors

@@ -16,7 +16,12 @@
 // depends on it, the run is made twice, with that RAM filled with 00 and with
 // FF, and both must agree.
 //
-// A run ends when the PC reaches the start address, or stops when it leaves
+// A run ends when the PC arrives at the start address after at least one
+// instruction of the unpacker has run. An unpacker may begin at the very
+// address it is to enter (CALL 2061 and a program entered at 080D, as "-s"
+// gives for an image at 0800 that begins JMP $080D): it moves itself away,
+// unpacks over its old place and jumps back, and is judged, like any other,
+// by what it has unpacked when it arrives. A run stops short when it leaves
 // RAM (an instruction taken from C000 up), meets BRK, an undocumented opcode
 // or an instruction that jumps to itself, or uses up the step limit. It passes
 // when it reached the start address without touching C000-FFFF and the image
@@ -30,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "apple2/apple2_facts.h"
 #include "apple2/memory_map.h"
 #include "mos6502/cpu6502.h"
 
@@ -37,17 +43,12 @@ namespace apple2 {
 
 namespace {
 
-constexpr std::uint16_t kProgramStart = 0x0801;  // Applesoft's TXTTAB
-constexpr std::size_t kTokenOffset = 4;          // after the link and line number
-constexpr std::uint8_t kCallToken = 0x8C;
 constexpr std::uint8_t kMinusToken = 0xC9;
-constexpr std::uint32_t kAddressSpace = 0x10000;
-constexpr std::size_t kLargestProgram = kIoStart - kProgramStart;
 
 // BASIC.SYSTEM sets HIMEM to 9600, below its buffers; a program must end
 // under it to load.
 constexpr std::uint16_t kBasicSystemHimem = 0x9600;
-constexpr std::size_t kLargestBasicSystemProgram = kBasicSystemHimem - kProgramStart;
+constexpr std::size_t kLargestBasicSystemProgram = kBasicSystemHimem - kApplesoftProgramStart;
 
 // Where an RTS from the unpacker goes: back into the Applesoft ROM, which is
 // not modelled, so the run stops there as having run into ROM.
@@ -92,7 +93,7 @@ CallAddress read_call_address(const std::uint8_t* program, std::size_t length, s
         call.written += '-';
         ++at;
     }
-    std::uint32_t value = 0;  // held at kAddressSpace once past the largest address
+    std::uint32_t value = 0;  // held at kAddressSpaceEnd once past the largest address
     bool any_digit = false;
     for (; at < length; ++at) {
         const std::uint8_t byte = program[at];
@@ -104,20 +105,20 @@ CallAddress read_call_address(const std::uint8_t* program, std::size_t length, s
         }
         any_digit = true;
         call.written += static_cast<char>(byte);
-        if (value < kAddressSpace) {
+        if (value < kAddressSpaceEnd) {
             value = value * 10 + static_cast<std::uint32_t>(byte - '0');
         }
-        if (value > kAddressSpace) {
-            value = kAddressSpace;
+        if (value > kAddressSpaceEnd) {
+            value = kAddressSpaceEnd;
         }
     }
     if (!any_digit) {
         call.kind = CallAddress::Kind::NoDigits;
-    } else if (value >= kAddressSpace) {
+    } else if (value >= kAddressSpaceEnd) {
         call.kind = CallAddress::Kind::OutOfRange;
     } else {
         call.kind = CallAddress::Kind::Found;
-        call.address = static_cast<std::uint16_t>(negative ? kAddressSpace - value : value);
+        call.address = static_cast<std::uint16_t>(negative ? kAddressSpaceEnd - value : value);
     }
     return call;
 }
@@ -154,11 +155,12 @@ struct StopPoint {
 {
     mos6502::Cpu cpu = state;
     const std::uint8_t* ram = memory.ram();
+    const std::uint64_t first_instruction = cpu.instructions;
     StopPoint at;
     for (;;) {
         const std::uint16_t pc = cpu.pc;
         at.pc = pc;
-        if (pc == entry) {
+        if (pc == entry && cpu.instructions != first_instruction) {
             at.stop = Stop::AtEntry;
             break;
         }
@@ -261,9 +263,9 @@ RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, std
     const auto map = std::make_unique<MemoryMap>(request.load_address, image_length, fill);
     MemoryMap& memory = *map;
     std::uint8_t* ram = memory.ram();
-    ram[kProgramStart - 1] = 0;
+    ram[kApplesoftProgramStart - 1] = 0;
     for (std::size_t offset = 0; offset < request.program_length; ++offset) {
-        ram[kProgramStart + offset] = request.program[offset];
+        ram[kApplesoftProgramStart + offset] = request.program[offset];
     }
     // As a JSR pushes it: the address of its last byte, high byte first.
     constexpr std::uint16_t pushed = kReturnAddress - 1;
@@ -346,10 +348,10 @@ VerifyReport could_not_verify(std::string reason)
 VerifyReport verify_program(const VerifyRequest& request)
 {
     const std::size_t length = request.program == nullptr ? 0 : request.program_length;
-    if (length <= kTokenOffset || request.program[kTokenOffset] != kCallToken) {
+    if (length <= kFirstTokenOffset || request.program[kFirstTokenOffset] != kApplesoftCallToken) {
         return could_not_verify("the C64 'SYS' call was not found, so nothing was patched");
     }
-    const CallAddress call = read_call_address(request.program, length, kTokenOffset + 1);
+    const CallAddress call = read_call_address(request.program, length, kFirstTokenOffset + 1);
     if (call.kind == CallAddress::Kind::NoDigits) {
         return could_not_verify("the BASIC line has no address after CALL");
     }

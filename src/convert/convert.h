@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "apple2/apple2_facts.h"
 #include "convert/run_settings.h"
 #include "platform/platform.h"
 
@@ -15,10 +16,6 @@ namespace tailpack {
 
 // Bytes of an Apple II memory image or program, sized to the data.
 using ImageBuffer = std::vector<std::uint8_t>;
-
-// An Apple II has RAM from 0000 to BFFF; C000-CFFF is the I/O space and
-// D000-FFFF the ROM. No program image can be larger than the RAM below C000.
-constexpr std::size_t kImageBufferLimit = 0xC000;
 
 struct StagedImage {
     std::uint16_t load_address = 0;   // address of the first staged byte
@@ -33,6 +30,25 @@ inline unsigned long staged_end(const StagedImage& staged)
 {
     return staged.load_address + static_cast<unsigned long>(staged.data_length);
 }
+
+// A header that a source file carries in front of its program, though the
+// source should be a raw memory image.
+enum class HeaderKind { None, AppleSingle, Dos33Binary };
+
+struct SourceHeader {
+    HeaderKind kind = HeaderKind::None;
+    // AppleSingle: the data fork (entry 1) and the ProDOS file info (entry
+    // 11), when the file has them.
+    bool has_data_fork = false;
+    std::uint32_t data_fork_offset = 0;
+    std::uint32_t data_fork_length = 0;
+    bool has_prodos_info = false;
+    std::uint16_t file_type = 0;
+    std::uint32_t aux_type = 0;
+    // DOS 3.3 binary: what its 4-byte header holds.
+    std::uint16_t dos33_address = 0;
+    std::uint16_t dos33_length = 0;
+};
 
 // The cruncher's program after conversion to Applesoft.
 struct ConvertedProgram {
@@ -65,8 +81,19 @@ ExitStatus remove_stale_files(const RunSettings& settings);
 ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address,
                        ImageBuffer& image, StagedImage& staged);
 
+// Whether the source image plainly begins with an AppleSingle header or a
+// DOS 3.3 binary header (whose address must be `load_address`).
+SourceHeader detect_header(const ImageBuffer& image, std::uint16_t load_address);
+
+// The warning about such a header, newline included; empty for none.
+std::string header_warning(const SourceHeader& header, std::uint16_t load_address);
+
 // Where the staged bytes lie and where the program is entered, "-s" applied.
 StagedImage plan_staging(const ImageBuffer& image, std::uint16_t load_address, bool jump_option);
+
+// The warning for a staged image that does not end by BFFF, newline
+// included; empty when it does.
+std::string image_end_warning(const StagedImage& staged);
 
 // Runs exomizer on the cruncher input file and waits for it. What it made is
 // judged when it is read back, so this ends the run only when tailpack is

@@ -15,9 +15,6 @@ namespace tailpack {
 namespace {
 
 constexpr std::size_t kLoadAddressLength = 2;  // skipped: the program loads at 0801 anyway
-constexpr std::size_t kFirstTokenOffset = 4;   // after the line link and line number
-constexpr std::uint8_t kC64SysToken = 0x9E;
-constexpr std::uint8_t kApplesoftCallToken = 0x8C;
 constexpr const char* kApplesoftTail = "#fc0801";  // type FC (Applesoft BASIC), loads at 0801
 
 // Reads the program data of the cruncher output file; on failure the message
@@ -41,16 +38,16 @@ ExitStatus read_cruncher_output(const RunSettings& settings, ImageBuffer& data)
                      path.c_str());
         return StatusTempOutputOpen;
     }
-    if (size < kLoadAddressLength || size - kLoadAddressLength > kImageBufferLimit) {
+    if (size < kLoadAddressLength || size - kLoadAddressLength > apple2::kLargestProgram) {
         platform::close_file(file, true);
         if (size < kLoadAddressLength) {
             std::fprintf(stderr, "The second temp file '%s' is too short to hold a program (size %llu).\n",
                          path.c_str(), static_cast<unsigned long long>(size));
         } else {
             std::fprintf(stderr,
-                         "The second temp file '%s' holds %llu bytes of program data; at most %zu fit below C000.\n",
+                         "The second temp file '%s' holds %llu bytes of program data; at most %zu fit from 0801 to BFFF.\n",
                          path.c_str(), static_cast<unsigned long long>(size - kLoadAddressLength),
-                         kImageBufferLimit);
+                         apple2::kLargestProgram);
         }
         return StatusTempOutputOpen;
     }
@@ -93,10 +90,10 @@ std::string make_output_name(const std::string& base_name)
 
 bool patch_sys_call(ImageBuffer& data)
 {
-    if (data.size() <= kFirstTokenOffset || data[kFirstTokenOffset] != kC64SysToken) {
+    if (data.size() <= apple2::kFirstTokenOffset || data[apple2::kFirstTokenOffset] != apple2::kC64SysToken) {
         return false;
     }
-    data[kFirstTokenOffset] = kApplesoftCallToken;
+    data[apple2::kFirstTokenOffset] = apple2::kApplesoftCallToken;
     return true;
 }
 

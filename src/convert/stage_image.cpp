@@ -1,5 +1,6 @@
 // Image staging: the source file is a raw Apple II memory image with no
-// header; its first byte belongs at the load address from the tail. The
+// header; its first byte belongs at the load address from the tail (a file
+// that plainly carries a header gets a warning, see detect_header.cpp). The
 // cruncher takes the image as a Commodore-style program file: the load
 // address, low byte first, then the bytes.
 //
@@ -7,6 +8,7 @@
 // instruction of a program that keeps its data up front, loses those three
 // bytes: the unpacker then enters the program at the JMP's target itself.
 #include <cstdio>
+#include <string>
 
 #include "convert/convert.h"
 #include "convert/file_io.h"
@@ -17,7 +19,6 @@ namespace {
 
 constexpr std::uint8_t kJmpAbsolute = 0x4C;
 constexpr std::size_t kJmpLength = 3;
-constexpr unsigned long kIoSpaceStart = 0xC000;
 
 // Reads the whole source image; on failure the message is printed.
 ExitStatus read_source(const std::string& source_path, ImageBuffer& image)
@@ -29,11 +30,11 @@ ExitStatus read_source(const std::string& source_path, ImageBuffer& image)
         report_system_error(source_path);
         return StatusSourceOpen;
     }
-    if (size > kImageBufferLimit) {
+    if (size > apple2::kLargestImage) {
         platform::close_file(file, true);
         std::fprintf(stderr,
                      "Source image '%s' is %llu bytes; at most %zu fit in Apple II memory below C000.\n",
-                     source_path.c_str(), static_cast<unsigned long long>(size), kImageBufferLimit);
+                     source_path.c_str(), static_cast<unsigned long long>(size), apple2::kLargestImage);
         return StatusSourceOpen;
     }
     image.assign(static_cast<std::size_t>(size), 0);
@@ -80,6 +81,24 @@ StagedImage plan_staging(const ImageBuffer& image, std::uint16_t load_address, b
     return staged;
 }
 
+std::string image_end_warning(const StagedImage& staged)
+{
+    const unsigned long end = staged_end(staged);
+    if (end <= apple2::kIoStart) {
+        return std::string();
+    }
+    if (end > apple2::kAddressSpaceEnd) {
+        // Its last address has no four hexadecimal digits.
+        return "WARNING: the image runs past FFFF, the top of memory: it would be unpacked into the I/O "
+               "space at C000 and the ROM.\n";
+    }
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "WARNING: the image runs to %04lX, past BFFF: it would be unpacked into the I/O space at C000.\n",
+                  end - 1);
+    return text;
+}
+
 ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address,
                        ImageBuffer& image, StagedImage& staged)
 {
@@ -87,6 +106,7 @@ ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address,
     if (status != StatusOk) {
         return status;
     }
+    std::fputs(header_warning(detect_header(image, load_address), load_address).c_str(), stderr);
     staged = plan_staging(image, load_address, settings.jump_option);
     if (settings.jump_option) {
         if (staged.data_offset == kJmpLength) {
@@ -96,12 +116,7 @@ ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address,
             std::printf("Did not find a JMP at the beginning of the image.\n");
         }
     }
-    const unsigned long end = staged_end(staged);
-    if (end > kIoSpaceStart) {
-        std::fprintf(stderr,
-                     "WARNING: the image runs to %04lX, past BFFF: it would be unpacked into the I/O space at C000.\n",
-                     end - 1);
-    }
+    std::fputs(image_end_warning(staged).c_str(), stderr);
     return write_cruncher_input(settings, image, staged);
 }
 

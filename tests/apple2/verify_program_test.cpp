@@ -120,6 +120,68 @@ TEST(VerifyProgram, EntryInsideTheImageIsVerified)
               VerifyOutcome::Verified);
 }
 
+// A stub entered at its own address, 080D, that unpacks over itself: it
+// moves a copy loop to 0300 and runs it there; the loop copies the first
+// `copied` bytes of `image` from behind the stub to 0803 and jumps back to
+// 080D, where the image now stands.
+Bytes self_entering_program(const Bytes& image, std::size_t copied)
+{
+    constexpr std::uint16_t kLoop = 0x0300;
+    constexpr std::size_t kHeadLength = 14;
+    constexpr std::size_t kLoopLength = 16;
+    constexpr auto loop_source = static_cast<std::uint16_t>(kStub + kHeadLength);
+    constexpr auto image_source = static_cast<std::uint16_t>(loop_source + kLoopLength);
+    const Bytes head = Bytes{0xA2, kLoopLength - 1,                   // LDX #15
+                             0xBD, low(loop_source), high(loop_source),  // LDA loop,X
+                             0x9D, low(kLoop), high(kLoop),              // STA 0300,X
+                             0xCA,                                       // DEX
+                             0x10, 0xF7} +                               // BPL to the LDA
+                       jmp(kLoop);
+    const Bytes loop = Bytes{0xA0, 0x00,                                // LDY #0
+                             0xB9, low(image_source), high(image_source),  // LDA image,Y
+                             0x99, 0x03, 0x08,                             // STA 0803,Y
+                             0xC8,                                         // INY
+                             0xC0, static_cast<std::uint8_t>(copied),       // CPY #copied
+                             0xD0, 0xF5} +                                 // BNE to the LDA
+                       jmp(kStub);
+    return stub_program(head + loop + image);
+}
+
+TEST(VerifyProgram, UnpackerThatStartsAtTheEntryIsJudgedByWhatItUnpacks)
+{
+    const Bytes image = test_image(16);  // 0803-0812, over the stub's first bytes
+    // Bytes that already stand at 0803 before the stub has run.
+    const Bytes returns = stub_program({0x60});  // RTS
+    const Bytes program_there(returns.begin() + 2, returns.end());
+    struct Case {
+        const char* name;
+        Bytes program;
+        Bytes image;
+        VerifyOutcome outcome;
+        std::string reason;
+        std::uint64_t instructions;
+    };
+    const std::vector<Case> cases = {
+        // LDX, 16 times LDA STA DEX BPL, JMP; LDY, 16 times LDA STA INY CPY BNE, JMP.
+        {"unpacks and comes back", self_entering_program(image, 16), image, VerifyOutcome::Verified, "",
+         1 + 16 * 4 + 1 + 1 + 16 * 5 + 1},
+        {"unpacks one byte short", self_entering_program(image, 15), image, VerifyOutcome::Failed,
+         "1 of 16 unpacked bytes differ from the image, the first at 0812 (expected 56, found 9D)",
+         1 + 16 * 4 + 1 + 1 + 15 * 5 + 1},
+        // The image is what RAM held all along, yet the unpacker never got
+        // back to its entry.
+        {"returns at once", returns, program_there, VerifyOutcome::Failed,
+         "the unpacker ran into ROM at D000 before reaching 080D", 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const VerifyReport report = verify(test.program, test.image, 0x0803, kStub);
+        EXPECT_EQ(report.outcome, test.outcome);
+        EXPECT_EQ(report.reason, test.reason);
+        EXPECT_EQ(report.instructions, test.instructions);
+    }
+}
+
 TEST(VerifyProgram, UnpackerStartsAsCallLeavesTheMachine)
 {
     // A, X, Y, then P as PHP pushes it (with B), S, and the 0 before the program.

@@ -82,16 +82,32 @@ TEST(Failure, AnImageOfExactly48KIsStagedWholeWithAWarning)
     write_file(r.scratch / "BIG#060800", image);
     const Outcome outcome = r.run({"BIG#060800", "out"});
     EXPECT_EQ(read_file(r.temp / "program.inp"), concat({0x00, 0x08}, image));
-    // The stand-in does not compress, so its program cannot fit either.
-    const std::optional<Bytes> cruncher_output = read_file(r.temp / "program.out");
-    ASSERT_TRUE(cruncher_output);
+    // The stand-in does not compress: its program is 106 bytes more, too
+    // large as well.
     EXPECT_EQ(outcome.status, 5);
     EXPECT_EQ(outcome.err,
               "WARNING: the image runs to C7FF, past BFFF: it would be unpacked into the I/O space at C000.\n"
-              "The second temp file '" + r.temp_file("program.out") + "' holds " +
-                  std::to_string(cruncher_output->size() - 2) +
-                  " bytes of program data; at most 49152 fit below C000.\n");
+              "The second temp file '" + r.temp_file("program.out") +
+                  "' holds 49258 bytes of program data; at most 47103 fit from 0801 to BFFF.\n");
     EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
+}
+
+TEST(Failure, AnImageThatRunsPastFfffIsWarnedAboutInFourDigits)
+{
+    // 48 KB at BFFF would end at 17FFE. The stand-in, like the real
+    // cruncher, then writes nothing.
+    FailureRun r;
+    const Bytes image(0xC000, 0xEA);
+    write_file(r.scratch / "TOP#06BFFF", image);
+    const Outcome outcome = r.run({"TOP#06BFFF", "out"});
+    EXPECT_EQ(outcome.status, 5);
+    EXPECT_EQ(outcome.err,
+              "WARNING: the image runs past FFFF, the top of memory: it would be unpacked into the I/O space at "
+              "C000 and the ROM.\n"
+              "stand-in exomizer: '" + r.temp_file("program.inp") + "': data run past $FFFF\n"
+              "WARNING: exomizer ended with status 1; its output is read all the same.\n" +
+                  kSecondTemp + r.temp_file("program.out") + ": No such file or directory\n");
+    EXPECT_EQ(read_file(r.temp / "program.inp"), concat({0xFF, 0xBF}, image));
 }
 
 TEST(Failure, TemporaryDirectoryThatCannotTakeTheInputFile)
@@ -156,7 +172,10 @@ TEST(Failure, CruncherOutputThatCannotBeUsed)
          "The second temp file '" + out_path + "' is too short to hold a program (size 0).\n"},
         {"one byte", {{"STANDIN_BYTES", "1"}},
          "The second temp file '" + out_path + "' is too short to hold a program (size 1).\n"},
-        {"too large", {{"STANDIN_PAD", "49152"}}, ""},
+        // 106 bytes of line and stub, the 64-byte image, the padding.
+        {"too large", {{"STANDIN_PAD", "46934"}},
+         "The second temp file '" + out_path +
+             "' holds 47104 bytes of program data; at most 47103 fit from 0801 to BFFF.\n"},
     };
     for (const CruncherFault& fault : cases) {
         SCOPED_TRACE(fault.name);
@@ -166,17 +185,63 @@ TEST(Failure, CruncherOutputThatCannotBeUsed)
         fs::remove(probe.temp / "program.out");
         const Outcome outcome = r.run();
         EXPECT_EQ(outcome.status, 5);
-        if (fault.err_after_executing.empty()) {
-            const std::optional<Bytes> written = read_file(out_path);
-            ASSERT_TRUE(written);
-            EXPECT_EQ(outcome.err, "The second temp file '" + out_path + "' holds " +
-                                       std::to_string(written->size() - 2) +
-                                       " bytes of program data; at most 49152 fit below C000.\n");
-        } else {
-            EXPECT_EQ(outcome.err, fault.err_after_executing);
-        }
+        EXPECT_EQ(outcome.err, fault.err_after_executing);
         EXPECT_EQ(outcome.out.find("Got "), std::string::npos);
         EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
+    }
+}
+
+TEST(Failure, TheLargestProgramGoesOnToTheCheckAndOneByteMoreIsRefused)
+{
+    // The stand-in's program is 106 bytes of line and stub, the image, then
+    // STANDIN_PAD bytes of EA; 47,103 bytes fill 0801-BFFF exactly.
+    struct Case {
+        const char* name;
+        std::size_t image_size;
+        const char* pad;
+        std::size_t data_length;
+        std::string verified;  // what the Verified line says, when checked
+    };
+    const std::vector<Case> cases = {
+        {"the largest image", 46997, "0", 47103, "unpacks 46997 bytes at 0800-BF94 and enters at 0800"},
+        {"a small image padded", 64, "46933", 47103, "unpacks 64 bytes at 0800-083F and enters at 0800"},
+        {"one byte more of image", 46998, "0", 47104, ""},
+        {"one byte more of padding", 64, "46934", 47104, ""},
+    };
+    const std::string basic_system =
+        "WARNING: the program of 47103 bytes will not load under BASIC.SYSTEM, whose HIMEM is 9600 "
+        "(at most 36351 bytes)\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FailureRun r;
+        Bytes image(c.image_size);
+        for (std::size_t i = 0; i < image.size(); ++i) {
+            image[i] = static_cast<std::uint8_t>(i * 13 + i / 251);
+        }
+        write_file(r.scratch / "A#060800", image);
+        r.environment.extra["STANDIN_PAD"] = c.pad;
+        const Outcome outcome = r.run();
+        const std::optional<Bytes> cruncher_output = read_file(r.temp / "program.out");
+        ASSERT_TRUE(cruncher_output);
+        ASSERT_EQ(cruncher_output->size(), c.data_length + 2);
+        if (!c.verified.empty()) {
+            EXPECT_EQ(outcome.status, 0);
+            EXPECT_EQ(outcome.err, basic_system);
+            EXPECT_NE(outcome.out.find("Got 47103 bytes from the output file.\nLocated and patching the C64 "
+                                       "'SYS' call.\nVerified: " + c.verified + " ("),
+                      std::string::npos)
+                << outcome.out;
+            const std::optional<Bytes> written = read_file(r.scratch / "OUT#fc0801");
+            ASSERT_TRUE(written);
+            EXPECT_EQ(written->size(), 47103u);
+        } else {
+            EXPECT_EQ(outcome.status, 5);
+            EXPECT_EQ(outcome.err, "The second temp file '" + r.temp_file("program.out") +
+                                       "' holds 47104 bytes of program data; at most 47103 fit from 0801 "
+                                       "to BFFF.\n");
+            EXPECT_EQ(outcome.out.find("Got "), std::string::npos);
+            EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
+        }
     }
 }
 

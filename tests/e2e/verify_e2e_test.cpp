@@ -86,6 +86,24 @@ TEST(Verification, AProgramThatFailsLeavesAnOlderFileOfItsNameAsItWas)
                                                "tailpack.lock"}));
 }
 
+TEST(Verification, AnEntryWhereTheUnpackerStartsIsVerified)
+{
+    // With -s, JMP $080D at 0800 has the program entered at 080D, where the
+    // line's CALL 2061 also starts the unpacker; the image then covers it.
+    Scratch scratch;
+    Bytes image = {0x4C, 0x0D, 0x08};
+    for (std::size_t i = 0; i < 200; ++i) {
+        image.push_back(static_cast<std::uint8_t>(i * 5 + 1));
+    }
+    write_file(scratch / "A#060800", image);
+    const Outcome outcome = run_tailpack({"-s", "A#060800", "a"}, temp_at(scratch.dir()), scratch.dir());
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out.substr(0, 38), "Found initial jump from 0800 to 080D.\n");
+    EXPECT_NE(outcome.out.find("Verified: unpacks 200 bytes at 0803-08CA and enters at 080D ("), std::string::npos)
+        << outcome.out;
+}
+
 TEST(Verification, AProgramTooLargeForBasicSystemIsVerifiedWithAWarning)
 {
     Scratch scratch;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -80,7 +81,15 @@ TEST(Cpu6502, PassesFunctionalTest) {
     constexpr std::uint16_t kSuccessLoop = 0x3469;
     constexpr std::uint64_t kInstructionCap = 100'000'000;
     std::ifstream file(FUNCTIONAL_TEST_IMAGE, std::ios::binary);
-    if (!file) GTEST_SKIP() << "missing " << FUNCTIONAL_TEST_IMAGE;
+    if (!file) {
+        // A CI run must not pass without it.
+        const char* ci = std::getenv("CI");
+        if (ci != nullptr && std::string(ci) == "true") {
+            FAIL() << "missing " << FUNCTIONAL_TEST_IMAGE << ": CI needs Dormann's functional test in the folder "
+                   << FUNCTIONAL_TEST_DIR;
+        }
+        GTEST_SKIP() << "missing " << FUNCTIONAL_TEST_IMAGE;
+    }
     const std::vector<std::uint8_t> image{std::istreambuf_iterator<char>(file),
                                           std::istreambuf_iterator<char>()};
     ASSERT_EQ(image.size(), 0x10000u) << FUNCTIONAL_TEST_IMAGE << " is not a 64 KiB image";

@@ -1,0 +1,47 @@
+// The facts of the Apple II, and of the Commodore 64 program the cruncher
+// makes for it, that more than one part of tailpack relies on. Each is said
+// once, here, with why it is what it is.
+//
+//   C000  The first byte above RAM. An Apple II has 48 KB of RAM at
+//         0000-BFFF; C000-CFFF is the I/O space (soft switches, slot I/O and
+//         slot ROMs, where a mere read can flip the display or start a disk
+//         motor) and D000-FFFF the Applesoft and monitor ROM. So a memory
+//         image can be at most 49,152 bytes, and nothing unpacked may land
+//         at C000 or above.
+//   0801  Where Applesoft keeps its program (TXTTAB), with a 0 at 0800 before
+//         it. The Commodore 64 keeps BASIC at 0801 too, which is why the
+//         cruncher's program needs only one token changed. A program loaded
+//         there has 47,103 bytes of RAM, 0801-BFFF, before the I/O space.
+//   4     The first token of the first BASIC line is at data offset 4: both
+//         BASICs begin a line with a two-byte link to the next line and a
+//         two-byte line number.
+//   9E    The C64 BASIC token for SYS, which calls machine code at a decimal
+//         address. The cruncher's first line is "SYS 2061".
+//   8C    The Applesoft token for CALL, which does the same on the Apple II.
+//
+// Addresses are those of the 6502, which sees 64 KB: an image that runs past
+// FFFF has nowhere to go.
+#ifndef TAILPACK_APPLE2_APPLE2_FACTS_H
+#define TAILPACK_APPLE2_APPLE2_FACTS_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace apple2 {
+
+constexpr std::uint16_t kIoStart = 0xC000;            // first byte above RAM
+constexpr std::uint32_t kAddressSpaceEnd = 0x10000;   // one past FFFF
+constexpr std::uint16_t kApplesoftProgramStart = 0x0801;
+
+// The largest source image: all of RAM below C000.
+constexpr std::size_t kLargestImage = kIoStart;                              // 49,152
+// The largest program: what fits from 0801 to BFFF.
+constexpr std::size_t kLargestProgram = kIoStart - kApplesoftProgramStart;   // 47,103
+
+constexpr std::size_t kFirstTokenOffset = 4;  // after the line link and line number
+constexpr std::uint8_t kC64SysToken = 0x9E;
+constexpr std::uint8_t kApplesoftCallToken = 0x8C;
+
+}  // namespace apple2
+
+#endif
