@@ -42,17 +42,8 @@ const ImageBuffer kCc65Header = {
     0x00, 0x08, 0x00, 0xC3, 0x00, 0x06, 0x00, 0x00, 0x08, 0x03,
 };
 
-struct Expected {
-    HeaderKind kind = HeaderKind::None;
-    bool has_data_fork = false;
-    std::uint32_t data_fork_offset = 0;
-    std::uint32_t data_fork_length = 0;
-    bool has_prodos_info = false;
-    std::uint16_t file_type = 0;
-    std::uint32_t aux_type = 0;
-    std::uint16_t dos33_address = 0;
-    std::uint16_t dos33_length = 0;
-};
+// The record the detection is expected to give.
+using Expected = SourceHeader;
 
 Expected apple_single(bool fork, std::uint32_t offset, std::uint32_t length, bool info = false,
                       std::uint16_t type = 0, std::uint32_t aux = 0)
