@@ -1,5 +1,6 @@
 // Whole conversions as a user meets them, with the stand-in cruncher: the
 // bytes of every file written, the exact messages, and every exit status.
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -305,16 +306,28 @@ TEST(Conversion, TempWithShellCharactersIsPassedAsItIsAndRunsNothing)
     }
 }
 
-TEST(Conversion, AnExistingOutputFileIsReplaced)
+TEST(Conversion, AnExistingOutputFileIsReplacedByANewFileOfItsOwn)
 {
     Conversion c;
     write_file(c.scratch / "A#060800", make_image(64, 0x60));
     write_file(c.scratch / "OUT#fc0801", Bytes(10000, 0xAA));
+    fs::permissions(c.scratch / "OUT#fc0801", fs::perms::owner_read);
     const Outcome outcome = c.run({"A#060800", "out"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     const std::optional<Bytes> cruncher_output = read_file(c.temp / "program.out");
     ASSERT_TRUE(cruncher_output);
     EXPECT_EQ(read_file(c.scratch / "OUT#fc0801"), expected_output(*cruncher_output));
+    // The permissions of a plain new file: everyone's, less the umask.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(fs::status(c.scratch / "OUT#fc0801").permissions()), 0666 & ~mask);
+    // Nothing else is left beside it.
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(c.scratch.dir())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"A#060800", "OUT#fc0801", "standin.log", "tmp"}));
 }
 
 TEST(Conversion, ACruncherThatFailsIsWarnedAboutAndItsOutputJudgedAllTheSame)
