@@ -1,8 +1,6 @@
 // Whole conversions as a user meets them, with the stand-in cruncher: the
 // bytes of every file written, the exact messages, and every exit status.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "harness.h"
 
@@ -52,8 +50,8 @@ struct Conversion {
     }
     std::string executing(const std::string& start) const
     {
-        return "Executing: exomizer sfx " + start + " -n -o " + (temp / "program.out").string() + " " +
-               (temp / "program.inp").string() + "\n";
+        return "Executing: exomizer sfx " + start + " -n -o " + in_temp(temp, "program.out") + " " +
+               in_temp(temp, "program.inp") + "\n";
     }
 };
 
@@ -134,8 +132,8 @@ TEST(Conversion, TheTypicalRun)
     EXPECT_EQ(read_file(c.temp / "program.inp"), concat({0x03, 0x08}, tail_from(image, 3)));
     EXPECT_EQ(read_file(c.scratch / "MY GAME#fc0801"), expected_output(*cruncher_output));
     EXPECT_EQ(read_standin_log(c.log),
-              (std::vector<std::string>{"sfx", "0x0C00", "-n", "-o", (c.temp / "program.out").string(),
-                                        (c.temp / "program.inp").string()}));
+              (std::vector<std::string>{"sfx", "0x0C00", "-n", "-o", in_temp(c.temp, "program.out"),
+                                        in_temp(c.temp, "program.inp")}));
 }
 
 struct StagingCase {
@@ -196,6 +194,7 @@ TEST(Conversion, TemporaryDirectoryFromTemp)
     // Unset: /tmp. With a trailing "/": the separator is added all the same.
     Scratch scratch;
     write_file(scratch / "A#060800", make_image(64, 0x60));
+    fs::create_directories("/tmp");  // on Windows \tmp of the current drive, which may not be there
     Environment unset;
     const Outcome in_tmp = run_tailpack({"A#060800", "a"}, unset, scratch.dir());
     EXPECT_EQ(in_tmp.status, 0) << in_tmp.err;
@@ -219,6 +218,10 @@ TEST(Conversion, TemporaryDirectoryFromTemp)
 
 TEST(Conversion, TempWithShellCharactersIsPassedAsItIsAndRunsNothing)
 {
+    if (on_windows()) {
+        GTEST_SKIP() << "Windows file names cannot hold \" * ? < > | or a newline; "
+                        "WindowsTemp covers the characters special to cmd.exe";
+    }
     Scratch scratch;
     const std::string hostile = "a b'c\"d$(touch pwned1)`touch pwned2`;touch pwned3\n&|<>*?";
     const fs::path temp = scratch / hostile;
@@ -238,8 +241,8 @@ TEST(Conversion, TempWithShellCharactersIsPassedAsItIsAndRunsNothing)
               std::string::npos)
         << outcome.out;
     EXPECT_EQ(read_standin_log(scratch / "log"),
-              (std::vector<std::string>{"sfx", "0x0800", "-n", "-o", (temp / "program.out").string(),
-                                        (temp / "program.inp").string()}));
+              (std::vector<std::string>{"sfx", "0x0800", "-n", "-o", in_temp(temp, "program.out"),
+                                        in_temp(temp, "program.inp")}));
     for (const char* canary : {"pwned1", "pwned2", "pwned3"}) {
         EXPECT_FALSE(fs::exists(scratch / canary));
         EXPECT_FALSE(fs::exists(temp / canary));
