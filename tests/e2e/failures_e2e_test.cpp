@@ -50,17 +50,19 @@ TEST(Failure, SourceThatCannotBeRead)
         EXPECT_EQ(outcome.err, "DIR#060800: " + expected_error(ErrorKind::IsAFolder) + "\n");
         EXPECT_FALSE(fs::exists(r.temp / "program.inp"));
     }
+}
+
+TEST(Failure, AFifoAsTheSourceDoesNotHang)
+{
     if (on_windows()) {
         GTEST_SKIP() << "Windows has no FIFOs in its file system; WindowsSource covers a named pipe";
     }
-    {
-        // A FIFO with no writer must not hang the run.
-        FailureRun r;
-        ASSERT_TRUE(make_fifo(r.scratch / "FIFO#060800"));
-        const Outcome outcome = r.run({"FIFO#060800", "out"});
-        EXPECT_EQ(outcome.status, 2);
-        EXPECT_EQ(outcome.err, "FIFO#060800: Invalid argument\n");
-    }
+    // A FIFO with no writer must not hang the run.
+    FailureRun r;
+    ASSERT_TRUE(make_fifo(r.scratch / "FIFO#060800"));
+    const Outcome outcome = r.run({"FIFO#060800", "out"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, "FIFO#060800: Invalid argument\n");
 }
 
 TEST(Failure, SourceLargerThanTheMemoryBelowC000)
@@ -196,21 +198,23 @@ TEST(Failure, CruncherThatCannotBeStarted)
                                    kSecondTemp + r.temp_file("program.out") + ": " +
                                    expected_error(ErrorKind::NoSuchFile) + "\n");
     }
+}
+
+TEST(Failure, ACruncherWithoutExecutePermissionCannotBeStarted)
+{
     if (on_windows()) {
         GTEST_SKIP() << "Windows has no execute permission bits; WindowsCruncher covers what it cannot start";
     }
-    {
-        FailureRun r;
-        fs::create_directory(r.scratch / "bin");
-        write_file(r.scratch / "bin" / "exomizer", {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
-        fs::permissions(r.scratch / "bin" / "exomizer", fs::perms::owner_read | fs::perms::owner_write);
-        r.environment.standin_on_path = false;
-        r.environment.path_prefix = (r.scratch / "bin").string() + kPathListSeparator;
-        const Outcome outcome = r.run();
-        EXPECT_EQ(outcome.status, 5);
-        EXPECT_EQ(outcome.err, "exomizer: Permission denied\n" + std::string(kInstallHint) + kSecondTemp +
-                                   r.temp_file("program.out") + ": No such file or directory\n");
-    }
+    FailureRun r;
+    fs::create_directory(r.scratch / "bin");
+    write_file(r.scratch / "bin" / "exomizer", {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
+    fs::permissions(r.scratch / "bin" / "exomizer", fs::perms::owner_read | fs::perms::owner_write);
+    r.environment.standin_on_path = false;
+    r.environment.path_prefix = (r.scratch / "bin").string() + kPathListSeparator;
+    const Outcome outcome = r.run();
+    EXPECT_EQ(outcome.status, 5);
+    EXPECT_EQ(outcome.err, "exomizer: Permission denied\n" + std::string(kInstallHint) + kSecondTemp +
+                               r.temp_file("program.out") + ": No such file or directory\n");
 }
 
 TEST(Failure, CruncherOutputBehindASymlinkIsNotFollowed)
