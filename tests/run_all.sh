@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds tailpack and runs every test: a warning-clean optimised build and its
 # tests, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and each fuzzer for a bounded time under both sanitizers. Any failure, any
-# sanitizer report and any fuzzer finding ends it with a non-zero status.
+# each fuzzer for a bounded time under both sanitizers, and a warning-clean
+# Windows cross build whose tests run under Wine. Any failure, any sanitizer
+# report and any fuzzer finding ends it with a non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,4 +40,26 @@ for target in fuzz_parse_tail fuzz_convert_output fuzz_verify_program; do
     fi
     tail -n 2 "$log"
 done
+echo "== Windows: MinGW-w64 cross build, warnings as errors, tests under Wine"
+for tool in x86_64-w64-mingw32-g++-posix wine wineserver; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing: see the README's Windows section" >&2; exit 1; }
+done
+windows=build/windows
+cmake -S . -B "$windows" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+      -DTAILPACK_WERROR=ON >/dev/null
+cmake --build "$windows" -j "$jobs"
+# Wine quiet and without dialogs, in a prefix of the build's own: no debug
+# channels, no offer to install Mono or Gecko, and one wineserver kept for
+# the whole suite instead of one started per test.
+export WINEPREFIX="$PWD/$windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+wineserver -p || true  # one may be running still, from a run just before
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wine wineboot -i >/dev/null 2>&1
+fi
+status=0
+ctest --test-dir "$windows" --output-on-failure -j "$jobs" || status=$?
+wineserver -k || true
+[ "$status" -eq 0 ] || exit "$status"
+
 echo "== all tests passed"
