@@ -41,13 +41,21 @@ for target in fuzz_parse_tail fuzz_convert_output fuzz_verify_program; do
     tail -n 2 "$log"
 done
 echo "== Windows: MinGW-w64 cross build, warnings as errors, tests under Wine"
-for tool in x86_64-w64-mingw32-g++-posix wine wineserver; do
+for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump wine wineserver; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: see the README's Windows section" >&2; exit 1; }
 done
 windows=build/windows
 cmake -S . -B "$windows" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
       -DTAILPACK_WERROR=ON >/dev/null
 cmake --build "$windows" -j "$jobs"
+# tailpack.exe must run on a bare Windows: it may import system DLLs only,
+# never MinGW's runtime (libstdc++-6, libgcc_s_seh-1, libwinpthread-1).
+dlls=$(x86_64-w64-mingw32-objdump -p "$windows/tailpack.exe" | sed -n 's/^\s*DLL Name: //p')
+echo "tailpack.exe imports:" $dlls
+if grep -qi '^lib' <<<"$dlls"; then
+    echo "tailpack.exe needs a MinGW runtime DLL" >&2
+    exit 1
+fi
 # Wine quiet and without dialogs, in a prefix of the build's own: no debug
 # channels, no offer to install Mono or Gecko, and one wineserver kept for
 # the whole suite instead of one started per test.

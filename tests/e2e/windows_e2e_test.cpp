@@ -104,11 +104,16 @@ struct CruncherRun {
     }
 };
 
+// A file under a program's name that is no program.
+const std::string kNotAProgram = "This is no program.\r\n";
+
 TEST(WindowsCruncher, TheCurrentFolderComesFirstAsInCmd)
 {
     {
+        // The one on PATH would not start.
         CruncherRun r;
         fs::copy_file(kStandin, r.scratch / "exomizer.exe");
+        write_file(r.bin / "exomizer.exe", Bytes(kNotAProgram.begin(), kNotAProgram.end()));
         const Outcome outcome = r.run();
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_TRUE(r.cruncher_ran());
@@ -128,7 +133,7 @@ TEST(WindowsCruncher, TheCurrentFolderComesFirstAsInCmd)
 TEST(WindowsCruncher, ExtensionsAreTriedInTheOrderOfPathext)
 {
     // exomizer.com is the stand-in; exomizer.exe is no program at all.
-    const std::string not_a_program = "This is no program.\r\n";
+    const std::string& not_a_program = kNotAProgram;
     {
         CruncherRun r;
         fs::copy_file(kStandin, r.bin / "exomizer.com");
