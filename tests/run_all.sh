@@ -57,17 +57,16 @@ if grep -qi '^lib' <<<"$dlls"; then
     exit 1
 fi
 # Wine quiet and without dialogs, in a prefix of the build's own: no debug
-# channels, no offer to install Mono or Gecko, and one wineserver kept for
-# the whole suite instead of one started per test.
+# channels, no offer to install Mono or Gecko. One wineserver, with Wine's
+# own services started by wineboot, serves the whole suite; started here,
+# away from ctest's pipes, which a service started by a test program would
+# hold open. It is ended however this script ends.
 export WINEPREFIX="$PWD/$windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
-wineserver -p || true  # one may be running still, from a run just before
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wine wineboot -i >/dev/null 2>&1
-fi
-status=0
-ctest --test-dir "$windows" --output-on-failure -j "$jobs" || status=$?
-wineserver -k || true
-[ "$status" -eq 0 ] || exit "$status"
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+wineserver -w  # a server of this prefix may still be ending, after a run just before
+wineserver -p >/dev/null 2>&1
+wine wineboot -i >/dev/null 2>&1
+ctest --test-dir "$windows" --output-on-failure -j "$jobs"
 
 echo "== all tests passed"
