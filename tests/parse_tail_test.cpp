@@ -1,7 +1,10 @@
 // The CiderPress tail check and the command line, as pure functions.
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,16 +24,23 @@ struct TailCase {
     std::string messages;
 };
 
-// Runs parse_tail, catching what it writes.
+// Runs parse_tail, catching what it writes in a file of its own.
 TailResult parse_capturing(const std::string& path, std::string& messages)
 {
-    char* buffer = nullptr;
-    std::size_t length = 0;
-    std::FILE* stream = open_memstream(&buffer, &length);
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() /
+                          ("tailpack-parse-tail-" + std::to_string(std::random_device()()) + ".txt");
+    std::FILE* stream = std::fopen(file.string().c_str(), "wb");
+    EXPECT_NE(stream, nullptr) << file;
+    if (stream == nullptr) {
+        return TailResult();
+    }
     const TailResult result = parse_tail(path, stream);
-    std::fclose(stream);
-    messages.assign(buffer, length);
-    std::free(buffer);
+    EXPECT_EQ(std::fclose(stream), 0);
+    std::ifstream in(file, std::ios::binary);
+    messages.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    in.close();
+    fs::remove(file);
     return result;
 }
 

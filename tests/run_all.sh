@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds tailpack and runs every test: a warning-clean optimised build and its
 # tests, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and each fuzzer for a bounded time under both sanitizers. Any failure, any
-# sanitizer report and any fuzzer finding ends it with a non-zero status.
+# each fuzzer for a bounded time under both sanitizers, and a warning-clean
+# Windows cross build whose tests run under Wine. Any failure, any sanitizer
+# report and any fuzzer finding ends it with a non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -55,4 +56,33 @@ for target in fuzz_parse_tail fuzz_detect_header fuzz_convert_output fuzz_verify
     fi
     tail -n 2 "$log"
 done
+echo "== Windows: MinGW-w64 cross build, warnings as errors, tests under Wine"
+for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump wine wineserver; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing: see the README's Windows section" >&2; exit 1; }
+done
+windows=build/windows
+cmake -S . -B "$windows" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+      -DTAILPACK_WERROR=ON >/dev/null
+cmake --build "$windows" -j "$jobs"
+# tailpack.exe must run on a bare Windows: it may import system DLLs only,
+# never MinGW's runtime (libstdc++-6, libgcc_s_seh-1, libwinpthread-1).
+dlls=$(x86_64-w64-mingw32-objdump -p "$windows/tailpack.exe" | sed -n 's/^\s*DLL Name: //p')
+echo "tailpack.exe imports:" $dlls
+if grep -qi '^lib' <<<"$dlls"; then
+    echo "tailpack.exe needs a MinGW runtime DLL" >&2
+    exit 1
+fi
+# Wine quiet and without dialogs, in a prefix of the build's own: no debug
+# channels, no offer to install Mono or Gecko. One wineserver, with Wine's
+# own services started by wineboot, serves the whole suite; started here,
+# away from ctest's pipes, which a service started by a test program would
+# hold open. It is ended however this script ends.
+export WINEPREFIX="$PWD/$windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+wineserver -w  # a server of this prefix may still be ending, after a run just before
+wineserver -p >/dev/null 2>&1
+wine wineboot -i >/dev/null 2>&1
+ctest --test-dir "$windows" --output-on-failure -j "$jobs"
+
 echo "== all tests passed"

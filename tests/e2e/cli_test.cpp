@@ -54,7 +54,7 @@ TEST(CommandLine, DashSAsTheSecondOfTwoIsTheBaseName)
     // It goes on to open the source, which is not there.
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, "GAME#060800: No such file or directory\n");
+    EXPECT_EQ(outcome.err, "GAME#060800: " + expected_error(ErrorKind::NoSuchFile) + "\n");
 }
 
 struct TailCase {
@@ -65,11 +65,12 @@ struct TailCase {
 
 TEST(CommandLine, TailMessagesInOrderWithTheirStatus)
 {
-    const std::string missing_source = ": No such file or directory\n";
+    const std::string missing_source = ": " + expected_error(ErrorKind::NoSuchFile) + "\n";
+    const std::string missing_folder = ": " + expected_error(ErrorKind::NoSuchFolder) + "\n";
     const std::vector<TailCase> cases = {
         {"GAME#060800", 2, "GAME#060800" + missing_source},
         {"game#06abcd", 2, "game#06abcd" + missing_source},
-        {"DISK#1/GAME#062000", 2, "DISK#1/GAME#062000" + missing_source},
+        {"DISK#1/GAME#062000", 2, "DISK#1/GAME#062000" + missing_folder},
         {"#060800", 2, "#060800" + missing_source},
         {"GAME#FC0801", 2, kBinWarning + "GAME#FC0801" + missing_source},
         {"GAME#06BFFF", 2, "GAME#06BFFF" + missing_source},

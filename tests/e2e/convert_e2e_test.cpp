@@ -1,11 +1,7 @@
 // Whole conversions as a user meets them, with the stand-in cruncher: the
 // bytes of every file written, the exact messages, and every exit status.
 #include <algorithm>
-#include <csignal>
-#include <cstring>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "harness.h"
 
@@ -55,8 +51,8 @@ struct Conversion {
     }
     std::string executing(const std::string& start) const
     {
-        return "Executing: exomizer sfx " + start + " -n -o " + (temp / "program.out").string() + " " +
-               (temp / "program.inp").string() + "\n";
+        return "Executing: exomizer sfx " + start + " -n -o " + in_temp(temp, "program.out") + " " +
+               in_temp(temp, "program.inp") + "\n";
     }
 };
 
@@ -137,8 +133,8 @@ TEST(Conversion, TheTypicalRun)
     EXPECT_EQ(read_file(c.temp / "program.inp"), concat({0x03, 0x08}, tail_from(image, 3)));
     EXPECT_EQ(read_file(c.scratch / "MY GAME#fc0801"), expected_output(*cruncher_output));
     EXPECT_EQ(read_standin_log(c.log),
-              (std::vector<std::string>{"sfx", "0x0C00", "-n", "-o", (c.temp / "program.out").string(),
-                                        (c.temp / "program.inp").string()}));
+              (std::vector<std::string>{"sfx", "0x0C00", "-n", "-o", in_temp(c.temp, "program.out"),
+                                        in_temp(c.temp, "program.inp")}));
 }
 
 struct StagingCase {
@@ -256,6 +252,7 @@ TEST(Conversion, TemporaryDirectoryFromTemp)
     // Unset: /tmp. With a trailing "/": the separator is added all the same.
     Scratch scratch;
     write_file(scratch / "A#060800", make_image(64, 0x60));
+    fs::create_directories("/tmp");  // on Windows \tmp of the current drive, which may not be there
     Environment unset;
     const Outcome in_tmp = run_tailpack({"A#060800", "a"}, unset, scratch.dir());
     EXPECT_EQ(in_tmp.status, 0) << in_tmp.err;
@@ -279,6 +276,10 @@ TEST(Conversion, TemporaryDirectoryFromTemp)
 
 TEST(Conversion, TempWithShellCharactersIsPassedAsItIsAndRunsNothing)
 {
+    if (on_windows()) {
+        GTEST_SKIP() << "Windows file names cannot hold \" * ? < > | or a newline; "
+                        "WindowsTemp covers the characters special to cmd.exe";
+    }
     Scratch scratch;
     const std::string hostile = "a b'c\"d$(touch pwned1)`touch pwned2`;touch pwned3\n&|<>*?";
     const fs::path temp = scratch / hostile;
@@ -298,8 +299,8 @@ TEST(Conversion, TempWithShellCharactersIsPassedAsItIsAndRunsNothing)
               std::string::npos)
         << outcome.out;
     EXPECT_EQ(read_standin_log(scratch / "log"),
-              (std::vector<std::string>{"sfx", "0x0800", "-n", "-o", (temp / "program.out").string(),
-                                        (temp / "program.inp").string()}));
+              (std::vector<std::string>{"sfx", "0x0800", "-n", "-o", in_temp(temp, "program.out"),
+                                        in_temp(temp, "program.inp")}));
     for (const char* canary : {"pwned1", "pwned2", "pwned3"}) {
         EXPECT_FALSE(fs::exists(scratch / canary));
         EXPECT_FALSE(fs::exists(temp / canary));
@@ -318,9 +319,9 @@ TEST(Conversion, AnExistingOutputFileIsReplacedByANewFileOfItsOwn)
     ASSERT_TRUE(cruncher_output);
     EXPECT_EQ(read_file(c.scratch / "OUT#fc0801"), expected_output(*cruncher_output));
     // The permissions of a plain new file: everyone's, less the umask.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    EXPECT_EQ(static_cast<mode_t>(fs::status(c.scratch / "OUT#fc0801").permissions()), 0666 & ~mask);
+    if (const std::optional<unsigned> plain = plain_file_permissions()) {
+        EXPECT_EQ(static_cast<unsigned>(fs::status(c.scratch / "OUT#fc0801").permissions()), *plain);
+    }
     // Nothing else is left beside it.
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(c.scratch.dir())) {
@@ -343,20 +344,17 @@ TEST(Conversion, ACruncherThatFailsIsWarnedAboutAndItsOutputJudgedAllTheSame)
         EXPECT_TRUE(fs::exists(c.scratch / "OUT#fc0801"));
     }
     {
-        // A cruncher of the test's own that is killed once its file is out.
+        // A cruncher that crashes: nothing is left to read.
         Conversion c;
         write_file(c.scratch / "A#060800", make_image(64, 0x60));
-        fs::create_directory(c.scratch / "bin");
-        const std::string script = "#!/bin/sh\n'" + std::string(STANDIN_DIR) + "/exomizer' \"$@\"\nkill -KILL $$\n";
-        write_file(c.scratch / "bin" / "exomizer", Bytes(script.begin(), script.end()));
-        fs::permissions(c.scratch / "bin" / "exomizer", fs::perms::owner_all);
-        c.environment.standin_on_path = false;
-        c.environment.path_prefix = (c.scratch / "bin").string() + ":";
+        c.environment.extra["STANDIN_CRASH"] = "segv";
         const Outcome outcome = c.run({"A#060800", "out"});
-        EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(outcome.err, "WARNING: exomizer was ended by signal 9 (" + std::string(strsignal(SIGKILL)) +
-                                   "); its output is read all the same.\n");
-        EXPECT_NE(outcome.out.find("Verified: "), std::string::npos);
+        EXPECT_EQ(outcome.status, 5);
+        EXPECT_EQ(outcome.err, "WARNING: exomizer was ended by " + expected_crash() +
+                                   "; its output is read all the same.\n"
+                                   "Could not open the second temp file.\n" +
+                                   in_temp(c.temp, "program.out") + ": " + expected_error(ErrorKind::NoSuchFile) +
+                                   "\n");
     }
 }
 

@@ -1,9 +1,6 @@
 // Every way a conversion can fail, with its exact messages and status, and
 // what is left on disk afterwards.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "harness.h"
 
@@ -28,7 +25,7 @@ struct FailureRun {
     {
         return run_tailpack(arguments, environment, scratch.dir());
     }
-    std::string temp_file(const char* name) const { return (temp / name).string(); }
+    std::string temp_file(const char* name) const { return in_temp(temp, name); }
 };
 
 const char* const kSecondTemp = "Could not open the second temp file.\n";
@@ -42,7 +39,7 @@ TEST(Failure, SourceThatCannotBeRead)
         const Outcome outcome = r.run({"MISSING#060800", "out"});
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err, "MISSING#060800: No such file or directory\n");
+        EXPECT_EQ(outcome.err, "MISSING#060800: " + expected_error(ErrorKind::NoSuchFile) + "\n");
         EXPECT_FALSE(fs::exists(r.temp / "program.inp"));
     }
     {
@@ -50,17 +47,22 @@ TEST(Failure, SourceThatCannotBeRead)
         fs::create_directory(r.scratch / "DIR#060800");
         const Outcome outcome = r.run({"DIR#060800", "out"});
         EXPECT_EQ(outcome.status, 2);
-        EXPECT_EQ(outcome.err, "DIR#060800: Is a directory\n");
+        EXPECT_EQ(outcome.err, "DIR#060800: " + expected_error(ErrorKind::IsAFolder) + "\n");
         EXPECT_FALSE(fs::exists(r.temp / "program.inp"));
     }
-    {
-        // A FIFO with no writer must not hang the run.
-        FailureRun r;
-        ASSERT_EQ(::mkfifo((r.scratch / "FIFO#060800").c_str(), 0600), 0);
-        const Outcome outcome = r.run({"FIFO#060800", "out"});
-        EXPECT_EQ(outcome.status, 2);
-        EXPECT_EQ(outcome.err, "FIFO#060800: Invalid argument\n");
+}
+
+TEST(Failure, AFifoAsTheSourceDoesNotHang)
+{
+    if (on_windows()) {
+        GTEST_SKIP() << "Windows has no FIFOs in its file system; WindowsSource covers a named pipe";
     }
+    // A FIFO with no writer must not hang the run.
+    FailureRun r;
+    ASSERT_TRUE(make_fifo(r.scratch / "FIFO#060800"));
+    const Outcome outcome = r.run({"FIFO#060800", "out"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, "FIFO#060800: Invalid argument\n");
 }
 
 TEST(Failure, SourceLargerThanTheMemoryBelowC000)
@@ -104,9 +106,9 @@ TEST(Failure, AnImageThatRunsPastFfffIsWarnedAboutInFourDigits)
     EXPECT_EQ(outcome.err,
               "WARNING: the image runs past FFFF, the top of memory: it would be unpacked into the I/O space at "
               "C000 and the ROM.\n"
-              "stand-in exomizer: '" + r.temp_file("program.inp") + "': data run past $FFFF\n"
-              "WARNING: exomizer ended with status 1; its output is read all the same.\n" +
-                  kSecondTemp + r.temp_file("program.out") + ": No such file or directory\n");
+              "stand-in exomizer: '" + r.temp_file("program.inp") + "': data run past $FFFF" + kTextLineEnd +
+                  "WARNING: exomizer ended with status 1; its output is read all the same.\n" + kSecondTemp +
+                  r.temp_file("program.out") + ": " + expected_error(ErrorKind::NoSuchFile) + "\n");
     EXPECT_EQ(read_file(r.temp / "program.inp"), concat({0xFF, 0xBF}, image));
 }
 
@@ -118,8 +120,8 @@ TEST(Failure, TemporaryDirectoryThatCannotTakeTheInputFile)
     EXPECT_EQ(outcome.status, 4);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "Could not open the first temp file.  Is '" + *r.environment.temp +
-                               "' writable?\n" + *r.environment.temp +
-                               "/program.inp: No such file or directory\n");
+                               "' writable?\n" + *r.environment.temp + "/program.inp: " +
+                               expected_error(ErrorKind::NoSuchFolder) + "\n");
 }
 
 TEST(Failure, AStaleTempFileThatCannotBeDeletedEndsTheRunBeforeTheCruncher)
@@ -136,13 +138,16 @@ TEST(Failure, AStaleTempFileThatCannotBeDeletedEndsTheRunBeforeTheCruncher)
         EXPECT_EQ(outcome.status, status);
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(outcome.err, "Could not delete the temp file left by an earlier run.\n" + r.temp_file(name) +
-                                   ": Is a directory\n");
+                                   ": " + expected_error(ErrorKind::IsAFolder) + "\n");
         EXPECT_FALSE(fs::exists(r.scratch / "log"));  // the cruncher never ran
     }
 }
 
 TEST(Failure, AnInputFileThatCannotBeWrittenWholeIsRemoved)
 {
+    if (on_windows()) {
+        GTEST_SKIP() << "Windows has no RLIMIT_FSIZE to make a write fail part way";
+    }
     // As on a full disk: the first bytes go in, the rest fail.
     FailureRun r;
     r.environment.file_size_limit = 10;
@@ -167,7 +172,7 @@ TEST(Failure, CruncherOutputThatCannotBeUsed)
     const std::vector<CruncherFault> cases = {
         {"no file written", {{"STANDIN_WRITE", "none"}, {"STANDIN_EXIT", "1"}},
          "WARNING: exomizer ended with status 1; its output is read all the same.\n" + std::string(kSecondTemp) +
-             out_path + ": No such file or directory\n"},
+             out_path + ": " + expected_error(ErrorKind::NoSuchFile) + "\n"},
         {"empty file", {{"STANDIN_BYTES", "0"}},
          "The second temp file '" + out_path + "' is too short to hold a program (size 0).\n"},
         {"one byte", {{"STANDIN_BYTES", "1"}},
@@ -254,25 +259,34 @@ TEST(Failure, CruncherThatCannotBeStarted)
         EXPECT_EQ(outcome.status, 5);
         EXPECT_EQ(outcome.out, "Executing: exomizer sfx 0x0800 -n -o " + r.temp_file("program.out") + " " +
                                    r.temp_file("program.inp") + "\n");
-        EXPECT_EQ(outcome.err, "exomizer: No such file or directory\n" + std::string(kInstallHint) + kSecondTemp +
-                                   r.temp_file("program.out") + ": No such file or directory\n");
+        EXPECT_EQ(outcome.err, "exomizer: " + expected_error(ErrorKind::NoSuchFile) + "\n" + kInstallHint +
+                                   kSecondTemp + r.temp_file("program.out") + ": " +
+                                   expected_error(ErrorKind::NoSuchFile) + "\n");
     }
-    {
-        FailureRun r;
-        fs::create_directory(r.scratch / "bin");
-        write_file(r.scratch / "bin" / "exomizer", {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
-        fs::permissions(r.scratch / "bin" / "exomizer", fs::perms::owner_read | fs::perms::owner_write);
-        r.environment.standin_on_path = false;
-        r.environment.path_prefix = (r.scratch / "bin").string() + ":";
-        const Outcome outcome = r.run();
-        EXPECT_EQ(outcome.status, 5);
-        EXPECT_EQ(outcome.err, "exomizer: Permission denied\n" + std::string(kInstallHint) + kSecondTemp +
-                                   r.temp_file("program.out") + ": No such file or directory\n");
+}
+
+TEST(Failure, ACruncherWithoutExecutePermissionCannotBeStarted)
+{
+    if (on_windows()) {
+        GTEST_SKIP() << "Windows has no execute permission bits; WindowsCruncher covers what it cannot start";
     }
+    FailureRun r;
+    fs::create_directory(r.scratch / "bin");
+    write_file(r.scratch / "bin" / "exomizer", {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
+    fs::permissions(r.scratch / "bin" / "exomizer", fs::perms::owner_read | fs::perms::owner_write);
+    r.environment.standin_on_path = false;
+    r.environment.path_prefix = (r.scratch / "bin").string() + kPathListSeparator;
+    const Outcome outcome = r.run();
+    EXPECT_EQ(outcome.status, 5);
+    EXPECT_EQ(outcome.err, "exomizer: Permission denied\n" + std::string(kInstallHint) + kSecondTemp +
+                               r.temp_file("program.out") + ": No such file or directory\n");
 }
 
 TEST(Failure, CruncherOutputBehindASymlinkIsNotFollowed)
 {
+    if (on_windows()) {
+        GTEST_SKIP() << "symbolic links need a privilege on Windows, and the fake cruncher is a shell script";
+    }
     // A cruncher stand-in of the test's own that leaves a link where the
     // output should be, pointing at a file that must not be read.
     FailureRun r;
@@ -283,7 +297,7 @@ TEST(Failure, CruncherOutputBehindASymlinkIsNotFollowed)
     write_file(fake, Bytes(script.begin(), script.end()));
     fs::permissions(fake, fs::perms::owner_all);
     r.environment.standin_on_path = false;
-    r.environment.path_prefix = (r.scratch / "bin").string() + ":";
+    r.environment.path_prefix = (r.scratch / "bin").string() + kPathListSeparator;
     const Outcome outcome = r.run();
     EXPECT_EQ(outcome.status, 5);
     EXPECT_EQ(outcome.err, std::string(kSecondTemp) + r.temp_file("program.out") +
@@ -310,27 +324,7 @@ TEST(Failure, OutputFileThatCannotBeWrittenLeavesTheOlderOneAsItWas)
         FailureRun r;
         const Outcome outcome = r.run({"A#060800", "nodir/out"});
         EXPECT_EQ(outcome.status, 6);
-        EXPECT_EQ(outcome.err, "NODIR/OUT#fc0801: No such file or directory\n");
-    }
-    {
-        // As on a full disk: the input file (66 bytes) fits under the limit,
-        // the program (170 bytes) does not. The cruncher is let off it.
-        FailureRun r;
-        const Bytes older(300, 0xAA);
-        write_file(r.scratch / "OUT#fc0801", older);
-        fs::create_directory(r.scratch / "bin");
-        const std::string script = "#!/bin/sh\nulimit -S -f unlimited\nexec '" + std::string(STANDIN_DIR) +
-                                   "/exomizer' \"$@\"\n";
-        write_file(r.scratch / "bin" / "exomizer", Bytes(script.begin(), script.end()));
-        fs::permissions(r.scratch / "bin" / "exomizer", fs::perms::owner_all);
-        r.environment.standin_on_path = false;
-        r.environment.path_prefix = (r.scratch / "bin").string() + ":";
-        r.environment.file_size_limit = 100;
-        const Outcome outcome = r.run();
-        EXPECT_EQ(outcome.status, 6);
-        EXPECT_EQ(outcome.err, "OUT#fc0801: File too large\n");
-        EXPECT_EQ(read_file(r.scratch / "OUT#fc0801"), older);
-        EXPECT_EQ(names_beginning(r.scratch.dir(), "OUT#"), std::vector<std::string>{"OUT#fc0801"});
+        EXPECT_EQ(outcome.err, "NODIR/OUT#fc0801: " + expected_error(ErrorKind::NoSuchFolder) + "\n");
     }
     {
         // The name is taken by a directory: the rename fails, and the new
@@ -339,10 +333,35 @@ TEST(Failure, OutputFileThatCannotBeWrittenLeavesTheOlderOneAsItWas)
         fs::create_directory(r.scratch / "OUT#fc0801");
         const Outcome outcome = r.run();
         EXPECT_EQ(outcome.status, 6);
-        EXPECT_EQ(outcome.err, "OUT#fc0801: Is a directory\n");
+        EXPECT_EQ(outcome.err, "OUT#fc0801: " + expected_error(ErrorKind::IsAFolder) + "\n");
         EXPECT_TRUE(fs::is_directory(r.scratch / "OUT#fc0801"));
         EXPECT_EQ(names_beginning(r.scratch.dir(), "OUT#"), std::vector<std::string>{"OUT#fc0801"});
     }
+}
+
+TEST(Failure, OutputFileCutShortLeavesTheOlderOneAsItWas)
+{
+    if (on_windows()) {
+        GTEST_SKIP() << "Windows has no RLIMIT_FSIZE to make a write fail part way";
+    }
+    // As on a full disk: the input file (66 bytes) fits under the limit,
+    // the program (170 bytes) does not. The cruncher is let off it.
+    FailureRun r;
+    const Bytes older(300, 0xAA);
+    write_file(r.scratch / "OUT#fc0801", older);
+    fs::create_directory(r.scratch / "bin");
+    const std::string script = "#!/bin/sh\nulimit -S -f unlimited\nexec '" + std::string(STANDIN_DIR) +
+                               "/exomizer' \"$@\"\n";
+    write_file(r.scratch / "bin" / "exomizer", Bytes(script.begin(), script.end()));
+    fs::permissions(r.scratch / "bin" / "exomizer", fs::perms::owner_all);
+    r.environment.standin_on_path = false;
+    r.environment.path_prefix = (r.scratch / "bin").string() + kPathListSeparator;
+    r.environment.file_size_limit = 100;
+    const Outcome outcome = r.run();
+    EXPECT_EQ(outcome.status, 6);
+    EXPECT_EQ(outcome.err, "OUT#fc0801: File too large\n");
+    EXPECT_EQ(read_file(r.scratch / "OUT#fc0801"), older);
+    EXPECT_EQ(names_beginning(r.scratch.dir(), "OUT#"), std::vector<std::string>{"OUT#fc0801"});
 }
 
 TEST(Failure, NoSysTokenIsAWarningAndTheDataAreWrittenAsTheyAre)

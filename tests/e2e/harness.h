@@ -35,16 +35,25 @@ private:
     std::filesystem::path dir_;
 };
 
-// The environment of a run: PATH holds the stand-in's folder, then /usr/bin
-// and /bin; TEMP and the stand-in's settings are as given. A value of nullopt
-// leaves a variable unset.
+// What separates the folders of PATH: ":", or ";" on Windows.
+extern const char* const kPathListSeparator;
+
+// How a program that writes standard output as text, as the cruncher does,
+// ends its lines: "\n", or "\r\n" on Windows. tailpack's own output is
+// binary, "\n" everywhere.
+extern const char* const kTextLineEnd;
+
+// The environment of a run: PATH holds the stand-in's folder, then the
+// system's own (/usr/bin and /bin; on Windows its system folders); TEMP and
+// the stand-in's settings are as given. A value of nullopt leaves a variable
+// unset.
 struct Environment {
     std::optional<std::string> temp;
-    std::string path_prefix;  // folders put before the stand-in's, ":"-ended
+    std::string path_prefix;  // folders put before the stand-in's, each ended by kPathListSeparator
     bool standin_on_path = true;
     std::map<std::string, std::string> extra;
     // A limit on the size of any file the run writes (RLIMIT_FSIZE), to
-    // make a write fail part way as on a full disk.
+    // make a write fail part way as on a full disk. POSIX systems only.
     std::optional<std::uint64_t> file_size_limit;
     // Run as this user and group id instead (needs root).
     std::optional<unsigned> user_id;
@@ -52,6 +61,9 @@ struct Environment {
     std::optional<std::filesystem::path> program;
     // Called with the process id once the run has started, while it runs.
     std::function<void(long)> on_start;
+    // Standard output and standard error into one pipe, as a log file or a
+    // console gets them: Outcome::out holds both in the order written.
+    bool one_stream = false;
 };
 
 // The usual environment, with TEMP at `dir`.
@@ -74,6 +86,45 @@ std::optional<Bytes> read_file(const std::filesystem::path& path);
 
 // The arguments that the stand-in cruncher recorded in its log.
 std::vector<std::string> read_standin_log(const std::filesystem::path& log);
+
+// A file in TEMP as tailpack names it: TEMP, "/" and the name, whatever
+// separator the system itself uses.
+inline std::string in_temp(const std::filesystem::path& temp, const std::string& name)
+{
+    return temp.string() + "/" + name;
+}
+
+// Errors whose text the system gives; each system has its own words.
+enum class ErrorKind {
+    NoSuchFile,    // ENOENT; ERROR_FILE_NOT_FOUND: the folder is there, the file is not
+    NoSuchFolder,  // ENOENT; ERROR_PATH_NOT_FOUND: a folder on the way is missing
+    IsAFolder,     // EISDIR; ERROR_ACCESS_DENIED, Windows' answer to a file operation on a folder
+};
+
+// The system's text for the error, as tailpack reports it.
+std::string expected_error(ErrorKind kind);
+
+// Makes a FIFO at `path`. POSIX systems only: false on Windows.
+bool make_fifo(const std::filesystem::path& path);
+
+// Whether the tests run on Windows. What only POSIX systems have (FIFOs,
+// symbolic links made by any user, RLIMIT_FSIZE, shell scripts, permission
+// bits) is tested there alone; Windows has tests of its own forms.
+bool on_windows();
+
+// How tailpack names the end of a cruncher that crashed (STANDIN_CRASH=segv):
+// "signal 11 (Segmentation fault)", or "exception 0xC0000005" on Windows.
+std::string expected_crash();
+
+// The permissions that a plain new file gets: 0666 less the umask. Nothing
+// on Windows, which has no such bits.
+std::optional<unsigned> plain_file_permissions();
+
+// Whether the tests run as root, who can make files as any user.
+bool running_as_root();
+
+// Sends a POSIX signal to a process; false on Windows, which has none.
+bool send_signal(long pid, int signal_number);
 
 }  // namespace e2e
 

@@ -3,14 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #include "harness.h"
+#include "platform/platform.h"
 
 namespace e2e {
 namespace {
@@ -106,9 +102,9 @@ TEST(SharedTemp, ARunWaitsForTheLockBeforeItTouchesTheTempFilesAndSaysSoOnce)
     fs::create_directory(temp);
     write_file(scratch / "A#060800", Bytes(64, 0x60));
     write_file(temp / "program.out", {1, 2, 3});  // stale, from an earlier run
-    const int lock = ::open((temp / "tailpack.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    // Another run holds the lock.
+    platform::File lock;
+    ASSERT_EQ(platform::try_lock(in_temp(temp, "tailpack.lock"), lock), platform::LockResult::Locked);
 
     bool stale_kept_while_locked = false;
     std::thread releaser;
@@ -117,7 +113,7 @@ TEST(SharedTemp, ARunWaitsForTheLockBeforeItTouchesTheTempFilesAndSaysSoOnce)
         releaser = std::thread([&] {
             std::this_thread::sleep_for(500ms);
             stale_kept_while_locked = read_file(temp / "program.out") == Bytes{1, 2, 3};
-            ::close(lock);
+            platform::release_lock(lock);
         });
     };
     const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
@@ -125,7 +121,7 @@ TEST(SharedTemp, ARunWaitsForTheLockBeforeItTouchesTheTempFilesAndSaysSoOnce)
     EXPECT_TRUE(stale_kept_while_locked);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
-    const std::string head = kWaiting + temp.string() + "'.\nExecuting: ";
+    const std::string head = kWaiting + *environment.temp + "'.\nExecuting: ";
     EXPECT_EQ(outcome.out.substr(0, head.size()), head);
     EXPECT_EQ(count_of(outcome.out, kWaiting), 1u);
     EXPECT_TRUE(fs::exists(temp / "tailpack.lock"));  // left in place
@@ -133,6 +129,9 @@ TEST(SharedTemp, ARunWaitsForTheLockBeforeItTouchesTheTempFilesAndSaysSoOnce)
 
 TEST(SharedTemp, WhereTheLockCannotBeTakenTheRunGoesOnAfterAWarning)
 {
+    if (on_windows()) {
+        GTEST_SKIP() << "symbolic links need a privilege on Windows";
+    }
     // A link planted under the lock file's name is not followed.
     Scratch scratch;
     write_file(scratch / "A#060800", Bytes(64, 0x60));
@@ -148,7 +147,12 @@ TEST(SharedTemp, WhereTheLockCannotBeTakenTheRunGoesOnAfterAWarning)
 
 TEST(SharedTemp, AnInterruptedRunEndsItsCruncherAndExitsWith128PlusTheSignal)
 {
-    const std::vector<std::pair<int, int>> cases = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    if (on_windows()) {
+        GTEST_SKIP() << "Windows has no signals to send; Wine cannot deliver a console's Ctrl+C to a "
+                        "program without a console";
+    }
+    // SIGINT, SIGTERM and SIGHUP, numbered as on every POSIX system.
+    const std::vector<std::pair<int, int>> cases = {{2, 130}, {15, 143}, {1, 129}};
     for (const auto& [signal_number, status] : cases) {
         SCOPED_TRACE(signal_number);
         Scratch scratch;
@@ -161,7 +165,7 @@ TEST(SharedTemp, AnInterruptedRunEndsItsCruncherAndExitsWith128PlusTheSignal)
         environment.on_start = [&, signal = signal_number](long pid) {
             interrupter = std::thread([&, pid, signal] {
                 if (wait_for_file(log)) {  // the cruncher runs
-                    ::kill(static_cast<pid_t>(pid), signal);
+                    send_signal(pid, signal);
                 }
             });
         };
@@ -206,7 +210,10 @@ protected:
 
     void SetUp() override
     {
-        if (::geteuid() != 0) {
+        if (on_windows()) {
+            GTEST_SKIP() << "OtherUser plants files as another user by POSIX user ids";
+        }
+        if (!running_as_root()) {
             GTEST_SKIP() << "OtherUser needs root, to plant files as another user";
         }
     }
@@ -231,7 +238,7 @@ TEST_F(OtherUser, AProgramOutLeftInAStickyTempByAnotherUserIsRefused)
     Environment environment;
     environment.temp = temp.string();
     environment.standin_on_path = false;
-    environment.path_prefix = (scratch / "bin").string() + ":";
+    environment.path_prefix = (scratch / "bin").string() + kPathListSeparator;
     environment.program = scratch / "bin" / "tailpack";
     environment.user_id = kNobody;
     const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
@@ -256,7 +263,7 @@ TEST_F(OtherUser, ACruncherOutputOwnedByAnotherUserIsNotRead)
     fs::permissions(scratch / "bin" / "exomizer", fs::perms::owner_all);
     Environment environment = temp_at(scratch.dir());
     environment.standin_on_path = false;
-    environment.path_prefix = (scratch / "bin").string() + ":";
+    environment.path_prefix = (scratch / "bin").string() + kPathListSeparator;
     const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
     EXPECT_EQ(outcome.status, 5);
     EXPECT_EQ(outcome.err, "The second temp file '" + (scratch / "program.out").string() +

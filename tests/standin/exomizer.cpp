@@ -74,6 +74,7 @@ struct Settings {
     std::uint8_t token = kSysToken;
     std::size_t pad = 0;
     Stub stub = Stub::Copy;
+    bool crash = false;
     std::size_t delay_ms = 0;
 };
 
@@ -351,6 +352,10 @@ bool read_settings(Settings& settings)
     if (const char* value = std::getenv("STANDIN_PAD")) {
         if (!parse_count(value, kPadLimit, settings.pad)) return bad_setting("STANDIN_PAD", value);
     }
+    if (const char* value = std::getenv("STANDIN_CRASH")) {
+        if (std::strcmp(value, "segv") != 0) return bad_setting("STANDIN_CRASH", value);
+        settings.crash = true;
+    }
     if (const char* value = std::getenv("STANDIN_DELAY_MS")) {
         if (!parse_count(value, kDelayLimitMs, settings.delay_ms)) return bad_setting("STANDIN_DELAY_MS", value);
     }
@@ -432,6 +437,12 @@ int main(int argc, char** argv)
     }
     Settings settings;
     if (!read_settings(settings)) return 1;
+    if (settings.crash) {
+        // A store through a null pointer that the compiler cannot see is
+        // null: an access violation, as a real crash would be.
+        int* volatile nowhere = nullptr;
+        *nowhere = 1;
+    }
     const char* out_path = argv[5];
     const char* in_path = argv[6];
 

@@ -1,0 +1,204 @@
+// What is Windows' own: the characters that cmd.exe acts on, names that
+// Windows does not allow, how the cruncher is found and started, a pipe as
+// the source, a crashing cruncher.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "harness.h"
+#include "harness_windows.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kInstallHint =
+    "tailpack needs exomizer installed and on PATH: see \"Installing exomizer\" in its README.\n";
+const std::string kSecondTemp = "Could not open the second temp file.\n";
+
+const fs::path kStandin = fs::path(STANDIN_DIR) / "exomizer.exe";
+
+struct TempCase {
+    const char* folder;   // made in the scratch directory
+    const char* temp;     // TEMP, relative to it
+    std::string shown;    // the paths in the "Executing:" line, as cmd.exe needs them
+};
+
+TEST(WindowsTemp, EachCharacterSpecialToCmdReachesTheCruncherAsOnePath)
+{
+    // The cruncher is started without cmd.exe, so nothing here is acted on;
+    // the line shown is quoted so that pasting it into cmd.exe runs the same.
+    const std::vector<TempCase> cases = {
+        {"a b", "a b", "^\"a b/program.out^\" ^\"a b/program.inp^\""},
+        {"a&b", "a&b", "a^&b/program.out a^&b/program.inp"},
+        {"a^b", "a^b", "a^^b/program.out a^^b/program.inp"},
+        {"a%PATH%b", "a%PATH%b", "a^%PATH^%b/program.out a^%PATH^%b/program.inp"},
+        {"a!b!c", "a!b!c", "a^!b^!c/program.out a^!b^!c/program.inp"},
+        {"end", "end\\", "end\\/program.out end\\/program.inp"},
+        {"a b", "a b\\", "^\"a b\\/program.out^\" ^\"a b\\/program.inp^\""},
+        {"x & y ^ %z% !w!", "x & y ^ %z% !w!",
+         "^\"x ^& y ^^ ^%z^% ^!w^!/program.out^\" ^\"x ^& y ^^ ^%z^% ^!w^!/program.inp^\""},
+    };
+    for (const TempCase& c : cases) {
+        SCOPED_TRACE(c.temp);
+        Scratch scratch;
+        fs::create_directory(scratch / c.folder);
+        write_file(scratch / "A#060800", Bytes(64, 0x60));
+        Environment environment;
+        environment.temp = c.temp;
+        environment.extra["STANDIN_LOG"] = (scratch / "log").string();
+        const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n') + 1),
+                  "Executing: exomizer sfx 0x0800 -n -o " + c.shown + "\n");
+        EXPECT_EQ(read_standin_log(scratch / "log"),
+                  (std::vector<std::string>{"sfx", "0x0800", "-n", "-o", std::string(c.temp) + "/program.out",
+                                            std::string(c.temp) + "/program.inp"}));
+        EXPECT_TRUE(fs::exists(scratch / c.folder / "program.inp"));
+        EXPECT_TRUE(fs::exists(scratch / "OUT#fc0801"));
+    }
+}
+
+TEST(WindowsTemp, ADoubleQuoteIsNoPartOfAWindowsName)
+{
+    // No folder can hold one, so the first file cannot be made; nothing
+    // else is said before that.
+    Scratch scratch;
+    write_file(scratch / "A#060800", Bytes(64, 0x60));
+    Environment environment;
+    environment.temp = "a\"b";
+    const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Could not open the first temp file.  Is 'a\"b' writable?\na\"b/program.inp: " +
+                               system_text(ERROR_INVALID_NAME) + "\n");
+}
+
+// A run of A#060800 with TEMP at scratch/tmp and PATH as the test makes it.
+struct CruncherRun {
+    Scratch scratch;
+    fs::path temp = scratch / "tmp";
+    fs::path bin = scratch / "bin";
+    Environment environment;
+
+    CruncherRun()
+    {
+        fs::create_directory(temp);
+        fs::create_directory(bin);
+        environment.temp = temp.string();
+        environment.standin_on_path = false;
+        environment.path_prefix = bin.string() + kPathListSeparator;
+        environment.extra["STANDIN_LOG"] = (scratch / "log").string();
+        write_file(scratch / "A#060800", Bytes(64, 0x60));
+    }
+    Outcome run() { return run_tailpack({"A#060800", "out"}, environment, scratch.dir()); }
+    bool cruncher_ran() const { return fs::exists(scratch / "log"); }
+    std::string not_started(const std::string& why) const
+    {
+        return "exomizer: " + why + "\n" + kInstallHint + kSecondTemp + in_temp(temp, "program.out") + ": " +
+               expected_error(ErrorKind::NoSuchFile) + "\n";
+    }
+};
+
+// A file under a program's name that is no program.
+const std::string kNotAProgram = "This is no program.\r\n";
+
+TEST(WindowsCruncher, TheCurrentFolderComesFirstAsInCmd)
+{
+    {
+        // The one on PATH would not start.
+        CruncherRun r;
+        fs::copy_file(kStandin, r.scratch / "exomizer.exe");
+        write_file(r.bin / "exomizer.exe", Bytes(kNotAProgram.begin(), kNotAProgram.end()));
+        const Outcome outcome = r.run();
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_TRUE(r.cruncher_ran());
+    }
+    {
+        // Windows' own switch against it.
+        CruncherRun r;
+        fs::copy_file(kStandin, r.scratch / "exomizer.exe");
+        r.environment.extra["NoDefaultCurrentDirectoryInExePath"] = "1";
+        const Outcome outcome = r.run();
+        EXPECT_EQ(outcome.status, 5);
+        EXPECT_EQ(outcome.err, r.not_started(expected_error(ErrorKind::NoSuchFile)));
+        EXPECT_FALSE(r.cruncher_ran());
+    }
+}
+
+TEST(WindowsCruncher, ExtensionsAreTriedInTheOrderOfPathext)
+{
+    // exomizer.com is the stand-in; exomizer.exe is no program at all.
+    const std::string& not_a_program = kNotAProgram;
+    {
+        CruncherRun r;
+        fs::copy_file(kStandin, r.bin / "exomizer.com");
+        write_file(r.bin / "exomizer.exe", Bytes(not_a_program.begin(), not_a_program.end()));
+        r.environment.extra["PATHEXT"] = ".COM;.EXE";
+        const Outcome outcome = r.run();
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_TRUE(r.cruncher_ran());
+    }
+    {
+        CruncherRun r;
+        fs::copy_file(kStandin, r.bin / "exomizer.com");
+        write_file(r.bin / "exomizer.exe", Bytes(not_a_program.begin(), not_a_program.end()));
+        r.environment.extra["PATHEXT"] = ".EXE;.COM";
+        const Outcome outcome = r.run();
+        EXPECT_EQ(outcome.status, 5);
+        std::string why = system_text(ERROR_BAD_EXE_FORMAT);
+        // The name as found: the extension as PATHEXT spells it.
+        why.replace(why.find("%1"), 2, (r.bin / "exomizer.EXE").string());
+        EXPECT_EQ(outcome.err, r.not_started(why));
+        EXPECT_FALSE(r.cruncher_ran());
+    }
+}
+
+TEST(WindowsCruncher, ABatchFileIsNotRunThroughCmd)
+{
+    // cmd.exe would act on % ^ & ! in the paths, so a batch file found
+    // first is refused, even with a program further on.
+    CruncherRun r;
+    const std::string batch = "@echo off\r\necho ran> \"%~dp0ran.txt\"\r\n";
+    write_file(r.bin / "exomizer.cmd", Bytes(batch.begin(), batch.end()));
+    r.environment.path_prefix += fs::path(STANDIN_DIR).make_preferred().string() + kPathListSeparator;
+    const Outcome outcome = r.run();
+    EXPECT_EQ(outcome.status, 5);
+    EXPECT_EQ(outcome.err, r.not_started((r.bin / "exomizer.cmd").string() +
+                                         " is a batch file, which only cmd.exe runs; tailpack starts "
+                                         "programs (.exe, .com) directly"));
+    EXPECT_FALSE(fs::exists(r.bin / "ran.txt"));
+    EXPECT_FALSE(r.cruncher_ran());
+}
+
+TEST(WindowsCruncher, ACrashIsReportedWithItsExceptionCode)
+{
+    CruncherRun r;
+    r.environment.standin_on_path = true;
+    r.environment.extra["STANDIN_CRASH"] = "segv";
+    const Outcome outcome = r.run();
+    EXPECT_EQ(outcome.status, 5);
+    EXPECT_EQ(outcome.err, "WARNING: exomizer was ended by exception 0xC0000005; its output is read all the same.\n" +
+                               kSecondTemp + in_temp(r.temp, "program.out") + ": " +
+                               expected_error(ErrorKind::NoSuchFile) + "\n");
+}
+
+TEST(WindowsSource, ANamedPipeIsRefusedWithoutWaiting)
+{
+    // The Windows form of a FIFO: a pipe that nobody writes to.
+    Scratch scratch;
+    const std::string name = "\\\\.\\pipe\\tailpack-test-" + std::to_string(std::random_device()()) + "#060800";
+    const HANDLE pipe = ::CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    const Outcome outcome = run_tailpack({name, "out"}, temp_at(scratch.dir()), scratch.dir());
+    ::CloseHandle(pipe);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, name + ": " + system_text(ERROR_INVALID_PARAMETER) + "\n");
+}
+
+}  // namespace
+}  // namespace e2e
