@@ -39,6 +39,14 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAILPACK_WERROR
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
+echo "== clang with libc++, the nearest check here of the toolchain on macOS"
+# GoogleTest built along from its source, for libc++.
+cmake -S . -B build/libcxx -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DTAILPACK_WERROR=ON \
+      -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ -DTAILPACK_GTEST_FROM_SOURCE=ON \
+      -DTAILPACK_BENCH=OFF >/dev/null
+cmake --build build/libcxx -j "$jobs"
+ctest --test-dir build/libcxx --output-on-failure -j "$jobs"
+
 echo "== fuzzers, ${fuzz_seconds} s each"
 cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DTAILPACK_WERROR=ON -DTAILPACK_SANITIZE=ON -DTAILPACK_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
