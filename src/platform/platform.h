@@ -160,6 +160,9 @@ std::string quote_for_windows_runtime(const std::string& word);
 // program unchanged when the line is pasted into cmd.exe.
 std::string quote_for_cmd(const std::string& word);
 
+// The words, each quoted by `quote`, with one space between them.
+std::string join_quoted(const std::vector<std::string>& words, std::string (*quote)(const std::string&));
+
 }  // namespace platform
 
 #endif

@@ -394,12 +394,7 @@ ProgramResult run_program(const std::vector<std::string>& arguments)
 
 std::string command_line_for_display(const std::vector<std::string>& arguments)
 {
-    std::string line;
-    for (const std::string& word : arguments) {
-        line += line.empty() ? "" : " ";
-        line += quote_for_posix_shell(word);
-    }
-    return line;
+    return join_quoted(arguments, quote_for_posix_shell);
 }
 
 }  // namespace platform

@@ -83,4 +83,14 @@ std::string quote_for_cmd(const std::string& word)
     return escaped;
 }
 
+std::string join_quoted(const std::vector<std::string>& words, std::string (*quote)(const std::string&))
+{
+    std::string line;
+    for (const std::string& word : words) {
+        line += line.empty() ? "" : " ";
+        line += quote(word);
+    }
+    return line;
+}
+
 }  // namespace platform

@@ -676,12 +676,7 @@ ProgramResult run_program(const std::vector<std::string>& arguments)
     if (!program) {
         return result;
     }
-    std::string line;
-    for (const std::string& word : arguments) {
-        line += line.empty() ? "" : " ";
-        line += quote_for_windows_runtime(word);
-    }
-    std::wstring wide_line = to_wide(line);
+    std::wstring wide_line = to_wide(join_quoted(arguments, quote_for_windows_runtime));
 
     const ConsoleWatch watch;
     const InheritedStreams streams;
@@ -740,12 +735,7 @@ ProgramResult run_program(const std::vector<std::string>& arguments)
 
 std::string command_line_for_display(const std::vector<std::string>& arguments)
 {
-    std::string line;
-    for (const std::string& word : arguments) {
-        line += line.empty() ? "" : " ";
-        line += quote_for_cmd(word);
-    }
-    return line;
+    return join_quoted(arguments, quote_for_cmd);
 }
 
 }  // namespace platform
