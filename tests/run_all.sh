@@ -80,6 +80,18 @@ if grep -qi '^lib' <<<"$dlls"; then
     echo "tailpack.exe needs a MinGW runtime DLL" >&2
     exit 1
 fi
+# The .zip a Windows user downloads: the program, the README, the licence
+# and the manual as text, and no exomizer.
+(cd "$windows" && cpack >/dev/null)
+zip_files=$(unzip -Z1 "$windows"/tailpack-*-win64.zip)
+for file in tailpack.exe README.md LICENSE tailpack.txt; do
+    grep -q "^tailpack-[^/]*-win64/$file\$" <<<"$zip_files" || { echo "the .zip lacks $file" >&2; exit 1; }
+done
+if grep -qi exomizer <<<"$zip_files"; then
+    echo "the .zip holds exomizer" >&2
+    exit 1
+fi
+echo "the .zip holds what it should"
 # Wine quiet and without dialogs, in a prefix of the build's own: no debug
 # channels, no offer to install Mono or Gecko. One wineserver, with Wine's
 # own services started by wineboot, serves the whole suite; started here,
