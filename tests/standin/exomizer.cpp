@@ -27,6 +27,7 @@
 // Environment variables let a test make it fail in the ways the real one can;
 // see README.md beside this file.
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -438,9 +439,12 @@ int main(int argc, char** argv)
     Settings settings;
     if (!read_settings(settings)) return 1;
     if (settings.crash) {
-        // A store through a null pointer that the compiler cannot see is
-        // null: an access violation, as a real crash would be.
-        int* volatile nowhere = nullptr;
+        // A store into the never-mapped first page, through a pointer the
+        // compiler cannot follow: an access violation, as a real crash would
+        // be. SIGSEGV goes back to its default first, so that a sanitizer
+        // built in does not turn the crash into an orderly exit.
+        std::signal(SIGSEGV, SIG_DFL);
+        int* volatile nowhere = reinterpret_cast<int*>(static_cast<std::uintptr_t>(16));
         *nowhere = 1;
     }
     const char* out_path = argv[5];
