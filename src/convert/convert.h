@@ -69,9 +69,6 @@ struct TempLock {
 TempLock lock_temp_directory(const RunSettings& settings);
 void unlock_temp_directory(TempLock& lock);
 
-// The lock file in the temporary directory.
-std::string lock_file_path(const RunSettings& settings);
-
 // Removes the temporary files of an earlier run. One that is there and
 // cannot be removed ends the run (4 for the input file, 5 for the output).
 ExitStatus remove_stale_files(const RunSettings& settings);

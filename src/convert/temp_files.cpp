@@ -17,12 +17,12 @@ namespace {
 
 constexpr const char* kLockFileName = "tailpack.lock";
 
-}  // namespace
-
 std::string lock_file_path(const RunSettings& settings)
 {
     return settings.temp_dir + "/" + kLockFileName;
 }
+
+}  // namespace
 
 TempLock lock_temp_directory(const RunSettings& settings)
 {
