@@ -36,7 +36,7 @@ namespace {
 
 // The part of the run that uses the temporary files, while the lock on them
 // is held: from removing the stale ones to reading the cruncher's output.
-ExitStatus crunch(const RunSettings& settings, ImageBuffer& image, StagedImage& staged,
+ExitStatus crunch(const RunSettings& settings, const TempLock& lock, ImageBuffer& image, StagedImage& staged,
                   ConvertedProgram& program)
 {
     // Files left by an earlier run must never be taken for this run's.
@@ -57,18 +57,25 @@ ExitStatus crunch(const RunSettings& settings, ImageBuffer& image, StagedImage& 
     if (status != StatusOk) {
         return status;
     }
-    status = run_cruncher(settings, staged);
+    CruncherFiles files;
+    status = claim_cruncher_files(settings, files);
     if (status != StatusOk) {
         return status;
     }
-    return convert_output(settings, program);
+    bool started = false;
+    status = run_cruncher(settings, staged, lock, started);
+    release_cruncher_files(settings, files, started);
+    if (status != StatusOk) {
+        return status;
+    }
+    return convert_output(settings, files, program);
 }
 
 }  // namespace
 
 ExitStatus run(int argc, char** argv)
 {
-    platform::prepare_streams();
+    platform::prepare_process();
     const std::vector<std::string> words = platform::command_line(argc, argv);
     std::vector<const char*> arguments;
     for (const std::string& word : words) {
@@ -86,7 +93,7 @@ ExitStatus run(int argc, char** argv)
     ImageBuffer image;
     StagedImage staged;
     ConvertedProgram program;
-    ExitStatus status = crunch(settings, image, staged, program);
+    ExitStatus status = crunch(settings, lock, image, staged, program);
     unlock_temp_directory(lock);
     if (status != StatusOk) {
         return status;

@@ -58,20 +58,42 @@ struct ConvertedProgram {
 
 // The lock that keeps runs sharing a temporary directory from using its
 // files at the same time, held from before the stale files are removed until
-// the cruncher's output has been read.
+// the cruncher's output has been read, and by the cruncher and whatever it
+// starts for as long as they run.
 struct TempLock {
     bool held = false;
     platform::File file;
 };
 
 // Takes the lock, waiting for another run that holds it (and saying so);
-// where the file system cannot lock, the run goes on after a warning.
+// where the file system cannot lock, the run goes on after a warning. A TEMP
+// that is no searchable folder gets no warning: creating the input file
+// says what is wrong.
 TempLock lock_temp_directory(const RunSettings& settings);
 void unlock_temp_directory(TempLock& lock);
 
-// Removes the temporary files of an earlier run. One that is there and
-// cannot be removed ends the run (4 for the input file, 5 for the output).
+// Removes the temporary files of an earlier run, the cruncher's side file
+// "program.inp.inf" included. One that is there and cannot be removed ends
+// the run (4 for the input file and its side file, 5 for the output).
 ExitStatus remove_stale_files(const RunSettings& settings);
+
+// The names the cruncher writes and reads besides its input, taken by this
+// run before the cruncher starts so that nobody else can put anything there.
+struct CruncherFiles {
+    bool output_made = false;
+    platform::FileIdentity output;  // program.out as this run made it
+    bool side_file_held = false;
+};
+
+// Makes program.out, empty and the user's alone, for the cruncher to write
+// into, and holds the side file's name with something the cruncher cannot
+// read. Status 4 when the side file's name cannot be held, 5 when program.out
+// cannot be made.
+ExitStatus claim_cruncher_files(const RunSettings& settings, CruncherFiles& files);
+
+// After the cruncher: lets the side file's name go, and removes the empty
+// program.out when no cruncher was started to write it.
+void release_cruncher_files(const RunSettings& settings, CruncherFiles& files, bool cruncher_started);
 
 // Reads the source image into `image`, applies "-s" and writes the cruncher
 // input file.
@@ -92,18 +114,29 @@ StagedImage plan_staging(const ImageBuffer& image, std::uint16_t load_address, b
 // included; empty when it does.
 std::string image_end_warning(const StagedImage& staged);
 
-// Runs exomizer on the cruncher input file and waits for it. What it made is
-// judged when it is read back, so this ends the run only when tailpack is
-// interrupted meanwhile (with kSignalStatusBase + the signal).
-ExitStatus run_cruncher(const RunSettings& settings, const StagedImage& staged);
+// Runs exomizer on the cruncher input file and waits for it; the cruncher
+// and whatever it starts hold the lock too. What it made is judged when it
+// is read back, so this ends the run only when tailpack is interrupted
+// meanwhile (with kSignalStatusBase + the signal). `started` says whether a
+// cruncher ran at all.
+ExitStatus run_cruncher(const RunSettings& settings, const StagedImage& staged, const TempLock& lock,
+                        bool& started);
 
-// Reads the cruncher output and patches SYS into CALL, in memory.
-ExitStatus convert_output(const RunSettings& settings, ConvertedProgram& program);
+// Reads the cruncher output, which must still be the very file `files`
+// made, and patches SYS into CALL, in memory.
+ExitStatus convert_output(const RunSettings& settings, const CruncherFiles& files, ConvertedProgram& program);
 
-// Writes the program under the output name: into a new file beside it,
-// flushed, then renamed over the name, so that the name never holds a
-// partial program and an older file stays until the new one is whole.
+// Writes the program under the output name: into a new file of its own in
+// the same folder ("tailpack-PID.tmp"), flushed, then renamed over the name,
+// so that the name never holds a partial program and an older file stays
+// until the new one is whole. Interrupted meanwhile, it removes the new file
+// and ends with kSignalStatusBase + the signal.
 ExitStatus write_output(const RunSettings& settings, const ConvertedProgram& program);
+
+// The name of the new file for `output_name` before it is renamed into
+// place: in the same folder, short, so that any output name that can be
+// created can be written.
+std::string new_file_name(const std::string& output_name, unsigned long process_id, unsigned attempt);
 
 // Runs the converted program's unpacker on a model Apple II and reports
 // whether it rebuilds the staged image (bytes `image`, placed by `staged`),

@@ -15,32 +15,54 @@ namespace tailpack {
 namespace {
 
 constexpr std::size_t kLoadAddressLength = 2;  // skipped: the program loads at 0801 anyway
+// The least a program needs: its load address, then the first line's link,
+// line number and token.
+constexpr std::size_t kShortestOutput = kLoadAddressLength + apple2::kFirstTokenOffset + 1;
 constexpr const char* kApplesoftTail = "#fc0801";  // type FC (Applesoft BASIC), loads at 0801
+constexpr const char* kNewFilePrefix = "tailpack-";
+constexpr const char* kNewFileSuffix = ".tmp";
+
+void report_replaced(const std::string& path)
+{
+    std::fprintf(stderr, "The second temp file '%s' was replaced while the cruncher ran, so it is not this run's output.\n",
+                 path.c_str());
+}
 
 // Reads the program data of the cruncher output file; on failure the message
-// is printed. Only a regular file of this user's, not a link, is taken: in a
+// is printed. Only the very file that this run made for the cruncher, not a
+// link, with the owner and permissions it was made with, is taken: in a
 // shared /tmp, anything else was not made by this run's cruncher.
-ExitStatus read_cruncher_output(const RunSettings& settings, ImageBuffer& data)
+ExitStatus read_cruncher_output(const RunSettings& settings, const CruncherFiles& files, ImageBuffer& data)
 {
     const std::string& path = settings.temp_output_path;
     platform::File file;
     std::uint64_t size = 0;
-    switch (platform::open_for_reading(path, platform::ReadRule::OwnFileOnly, file, size)) {
+    switch (platform::open_for_reading(path, platform::ReadRule::NoLink, file, size)) {
     case platform::OpenResult::Opened:
         break;
     case platform::OpenResult::Failed:
         std::fputs("Could not open the second temp file.\n", stderr);
         report_system_error(path);
         return StatusTempOutputOpen;
-    case platform::OpenResult::NotOwnFile:
-        std::fprintf(stderr,
-                     "The second temp file '%s' belongs to another user, so it is not this run's output.\n",
-                     path.c_str());
+    case platform::OpenResult::NotRegularFile:
+        report_replaced(path);
         return StatusTempOutputOpen;
     }
-    if (size < kLoadAddressLength || size - kLoadAddressLength > apple2::kLargestProgram) {
+    platform::FileIdentity identity;
+    if (!platform::identify_file(file, identity)) {
+        platform::close_file(file, false);
+        std::fputs("Could not read the second temp file.\n", stderr);
+        report_system_error(path);
+        return StatusTempOutputOpen;
+    }
+    if (!files.output_made || !(identity == files.output)) {
         platform::close_file(file, true);
-        if (size < kLoadAddressLength) {
+        report_replaced(path);
+        return StatusTempOutputOpen;
+    }
+    if (size < kShortestOutput || size - kLoadAddressLength > apple2::kLargestProgram) {
+        platform::close_file(file, true);
+        if (size < kShortestOutput) {
             std::fprintf(stderr, "The second temp file '%s' is too short to hold a program (size %llu).\n",
                          path.c_str(), static_cast<unsigned long long>(size));
         } else {
@@ -63,17 +85,16 @@ ExitStatus read_cruncher_output(const RunSettings& settings, ImageBuffer& data)
     return StatusOk;
 }
 
-// A name beside the output for the new file, before it is renamed into
-// place: the same directory, so that the rename is one step.
-std::string new_file_name(const std::string& output_name, unsigned attempt)
-{
-    return output_name + ".tailpack-" + std::to_string(platform::process_id()) +
-           (attempt == 0 ? "" : "-" + std::to_string(attempt));
-}
-
 constexpr unsigned kNewFileAttempts = 100;
 
 }  // namespace
+
+std::string new_file_name(const std::string& output_name, unsigned long process_id, unsigned attempt)
+{
+    // The same folder, so that the rename is one step.
+    return platform::folder_of(output_name) + kNewFilePrefix + std::to_string(process_id) +
+           (attempt == 0 ? "" : "-" + std::to_string(attempt)) + kNewFileSuffix;
+}
 
 std::string make_output_name(const std::string& base_name)
 {
@@ -97,9 +118,9 @@ bool patch_sys_call(ImageBuffer& data)
     return true;
 }
 
-ExitStatus convert_output(const RunSettings& settings, ConvertedProgram& program)
+ExitStatus convert_output(const RunSettings& settings, const CruncherFiles& files, ConvertedProgram& program)
 {
-    const ExitStatus status = read_cruncher_output(settings, program.data);
+    const ExitStatus status = read_cruncher_output(settings, files, program.data);
     if (status != StatusOk) {
         return status;
     }
@@ -117,15 +138,24 @@ ExitStatus write_output(const RunSettings& settings, const ConvertedProgram& pro
 {
     const std::string output_name = make_output_name(settings.base_name);
     const ByteSpan data = {program.data.data(), program.data.size()};
+    // From here an interruption leaves the older file as it was.
+    platform::hold_interrupts();
     for (unsigned attempt = 0; attempt < kNewFileAttempts; ++attempt) {
         // A name taken by a file of a run killed earlier is skipped.
-        const std::string new_name = new_file_name(output_name, attempt);
+        const std::string new_name = new_file_name(output_name, platform::process_id(), attempt);
         if (write_new_file(new_name, platform::NewFileAccess::Plain, {data}, Durability::FlushedToDisk)) {
+            if (const int signal_number = platform::held_interrupt()) {
+                platform::remove_unfinished_file(new_name);
+                return static_cast<ExitStatus>(kSignalStatusBase + signal_number);
+            }
             if (platform::replace_file(new_name, output_name)) {
                 return StatusOk;
             }
             platform::remove_unfinished_file(new_name);
             break;
+        }
+        if (const int signal_number = platform::held_interrupt()) {
+            return static_cast<ExitStatus>(kSignalStatusBase + signal_number);
         }
         if (!platform::last_error_was_file_exists()) {
             break;

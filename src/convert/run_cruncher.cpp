@@ -35,7 +35,8 @@ std::vector<std::string> cruncher_arguments(const RunSettings& settings,
             as_file_argument(settings.temp_input_path)};
 }
 
-ExitStatus run_cruncher(const RunSettings& settings, const StagedImage& staged)
+ExitStatus run_cruncher(const RunSettings& settings, const StagedImage& staged, const TempLock& lock,
+                        bool& started)
 {
     const std::vector<std::string> arguments = cruncher_arguments(settings, staged);
     std::printf("Executing: %s\n", platform::command_line_for_display(arguments).c_str());
@@ -43,7 +44,8 @@ ExitStatus run_cruncher(const RunSettings& settings, const StagedImage& staged)
     std::fflush(stdout);
     std::fflush(stderr);
 
-    const platform::ProgramResult result = platform::run_program(arguments);
+    const platform::ProgramResult result = platform::run_program(arguments, lock.held ? &lock.file : nullptr);
+    started = result.kind != platform::ProgramResult::Kind::NotStarted;
     switch (result.kind) {
     case platform::ProgramResult::Kind::NotStarted:
         // No output file will be there, and reading it ends the run.

@@ -25,9 +25,14 @@ ExitStatus read_source(const std::string& source_path, ImageBuffer& image)
 {
     platform::File file;
     std::uint64_t size = 0;
-    if (platform::open_for_reading(source_path, platform::ReadRule::AnyRegularFile, file, size) !=
-        platform::OpenResult::Opened) {
+    switch (platform::open_for_reading(source_path, platform::ReadRule::AnyRegularFile, file, size)) {
+    case platform::OpenResult::Opened:
+        break;
+    case platform::OpenResult::Failed:
         report_system_error(source_path);
+        return StatusSourceOpen;
+    case platform::OpenResult::NotRegularFile:
+        std::fprintf(stderr, "%s: not a regular file\n", source_path.c_str());
         return StatusSourceOpen;
     }
     if (size > apple2::kLargestImage) {

@@ -5,8 +5,20 @@
 // leaves them for a look afterwards. Two runs at once (make -j) would delete
 // and overwrite each other's files, so a run holds a lock on the file
 // tailpack.lock in that directory from before it removes the stale files
-// until it has read the cruncher's output. The lock file stays in place; the
-// lock itself goes with the process, so a killed run never leaves it held.
+// until it has read the cruncher's output. The cruncher holds the lock too,
+// and so does anything it starts: a cruncher that outlives its run (the run
+// was killed with SIGKILL, or a wrapper script did not pass an interruption
+// on) keeps later runs waiting until it has written its file, rather than
+// writing over theirs. The lock file stays in place.
+//
+// In a shared /tmp another user could put a file or a link under a name the
+// cruncher is about to write or read, in the moment between the removal of
+// the stale files and the cruncher's own open. So before the cruncher runs,
+// this run makes program.out itself, empty and its own alone (exomizer
+// opens it with fopen(name, "wb"), which truncates and keeps it), and it
+// holds the name of the side file that exomizer 3 reads beside its input,
+// program.inp.inf (a load address), with a link to itself, which exomizer
+// cannot open and so takes for no side file.
 #include <cstdio>
 
 #include "convert/convert.h"
@@ -16,10 +28,22 @@ namespace tailpack {
 namespace {
 
 constexpr const char* kLockFileName = "tailpack.lock";
+constexpr const char* kSideFileSuffix = ".inf";
 
 std::string lock_file_path(const RunSettings& settings)
 {
     return settings.temp_dir + "/" + kLockFileName;
+}
+
+std::string side_file_path(const RunSettings& settings)
+{
+    return settings.temp_input_path + kSideFileSuffix;
+}
+
+void report_first_temp_file_error(const RunSettings& settings, const std::string& path)
+{
+    std::fprintf(stderr, "Could not open the first temp file.  Is '%s' writable?\n", settings.temp_dir.c_str());
+    report_system_error(path);
 }
 
 }  // namespace
@@ -45,6 +69,9 @@ TempLock lock_temp_directory(const RunSettings& settings)
         lock.held = true;
         break;
     case platform::LockResult::CannotLock:
+        if (!platform::is_searchable_folder(settings.temp_dir)) {
+            break;  // creating the input file will say what is wrong
+        }
         std::fprintf(stderr,
                      "WARNING: could not lock '%s' (%s): another run that uses the same TEMP may "
                      "change this run's temp files.\n",
@@ -70,18 +97,59 @@ ExitStatus remove_stale_files(const RunSettings& settings)
 {
     // A file that is not there is what is wanted. One that stays, such as
     // another user's in a shared /tmp, must not be taken for this run's.
-    const std::pair<const std::string*, ExitStatus> stale[] = {
-        {&settings.temp_input_path, StatusTempInputCreate},
-        {&settings.temp_output_path, StatusTempOutputOpen},
+    const std::pair<std::string, ExitStatus> stale[] = {
+        {settings.temp_input_path, StatusTempInputCreate},
+        {settings.temp_output_path, StatusTempOutputOpen},
+        {side_file_path(settings), StatusTempInputCreate},
     };
     for (const auto& [path, status] : stale) {
-        if (platform::remove_file(*path) == platform::RemoveResult::Failed) {
+        if (platform::remove_file(path) == platform::RemoveResult::Failed) {
             std::fputs("Could not delete the temp file left by an earlier run.\n", stderr);
-            report_system_error(*path);
+            report_system_error(path);
             return status;
         }
     }
     return StatusOk;
+}
+
+ExitStatus claim_cruncher_files(const RunSettings& settings, CruncherFiles& files)
+{
+    const std::string side_file = side_file_path(settings);
+    if (!platform::hold_name_unreadable(side_file)) {
+        report_first_temp_file_error(settings, side_file);
+        return StatusTempInputCreate;
+    }
+    files.side_file_held = true;
+
+    platform::File file;
+    bool made = platform::create_new_file(settings.temp_output_path, platform::NewFileAccess::Private, file);
+    if (made) {
+        made = platform::close_file(file, platform::identify_file(file, files.output));
+        if (!made) {
+            platform::remove_unfinished_file(settings.temp_output_path);
+        }
+    }
+    if (!made) {
+        std::fputs("Could not open the second temp file.\n", stderr);
+        report_system_error(settings.temp_output_path);
+        release_cruncher_files(settings, files, false);
+        return StatusTempOutputOpen;
+    }
+    files.output_made = true;
+    return StatusOk;
+}
+
+void release_cruncher_files(const RunSettings& settings, CruncherFiles& files, bool cruncher_started)
+{
+    if (files.side_file_held) {
+        platform::remove_file(side_file_path(settings));
+        files.side_file_held = false;
+    }
+    if (files.output_made && !cruncher_started) {
+        // As if it had never been made: reading it says so.
+        platform::remove_file(settings.temp_output_path);
+        files.output_made = false;
+    }
 }
 
 }  // namespace tailpack

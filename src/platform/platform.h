@@ -25,10 +25,15 @@ struct File {
 
 // --- The process ----------------------------------------------------------
 
-// Sets up standard output and standard error so that progress lines and
-// error lines reach a console, pipe or log file in the order written, and
-// before the output of a program started afterwards.
-void prepare_streams();
+// Sets up the process before anything else runs: standard input, output and
+// error that were closed when tailpack started are opened on the null
+// device, so that no file tailpack opens takes their place; progress lines
+// and error lines reach a console, pipe or log file in the order written,
+// and before the output of a program started afterwards. A closed pipe on
+// standard output (tailpack | head -1) and a file size limit (ulimit -f)
+// make writes fail with an error rather than end tailpack, so that no run
+// stops half way; the cruncher gets the size-limit signal at its default.
+void prepare_process();
 
 // The command line as UTF-8 words, the program name first.
 std::vector<std::string> command_line(int argc, char** argv);
@@ -48,8 +53,17 @@ std::string last_error_text();
 enum class RemoveResult { Removed, NotThere, Failed };
 
 // Removes a file (never a directory). A file that is not there is no
-// failure of its own.
+// failure of its own; nor is one whose folder cannot be reached (missing,
+// not a folder, not searchable, a loop of links, a name too long), since no
+// file can be used there either.
 RemoveResult remove_file(const std::string& path);
+
+// Whether `path` names a folder whose files can be reached.
+bool is_searchable_folder(const std::string& path);
+
+// The folder part of a path, separator included: "out/" for "out/demo", ""
+// for a bare name.
+std::string folder_of(const std::string& path);
 
 // Removes a file that this run made and could not finish. The error that
 // made it fail stays the last error.
@@ -57,18 +71,35 @@ void remove_unfinished_file(const std::string& path);
 
 enum class ReadRule {
     AnyRegularFile,  // follows links; the file must be a regular file
-    OwnFileOnly,     // also no link, and owned by the user running tailpack
+    NoLink,          // also not through a link
 };
 
 enum class OpenResult {
     Opened,
-    Failed,          // last_error_text() says why; a directory or device fails too
-    NotOwnFile,      // OwnFileOnly: the file belongs to another user
+    Failed,          // last_error_text() says why; a directory fails too
+    NotRegularFile,  // a FIFO, device or other file that is not a plain file
 };
 
 // Opens a regular file for reading and finds its size. A FIFO or device
 // never makes the open wait.
 OpenResult open_for_reading(const std::string& path, ReadRule rule, File& file, std::uint64_t& size);
+
+// What tells one file from another, and who may change it: device and
+// inode, owner and permission bits on POSIX; volume and file ID on Windows,
+// where the owner is checked to be the user and there are no bits.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    bool owned_by_user = false;
+    std::uint32_t mode = 0;
+};
+
+inline bool operator==(const FileIdentity& a, const FileIdentity& b)
+{
+    return a.volume == b.volume && a.index == b.index && a.owned_by_user == b.owned_by_user && a.mode == b.mode;
+}
+
+bool identify_file(File file, FileIdentity& identity);
 
 // Reads exactly `length` bytes; a file that ends early is a failure.
 bool read_exactly(File file, std::uint8_t* data, std::size_t length);
@@ -78,8 +109,17 @@ enum class NewFileAccess {
     Plain,    // as a plain create makes it: everyone, less the umask
 };
 
-// Creates a file that must not exist yet, not through a link.
+// Creates a file that must not exist yet, not through a link. A Private
+// file is readable and writable by the user alone, whatever the umask or
+// the folder's inherited permissions, and stays open to other programs of
+// the user for writing.
 bool create_new_file(const std::string& path, NewFileAccess access, File& file);
+
+// Holds a name that a program would open as a file with something that no
+// open can read: on POSIX a symbolic link to itself, which every open
+// refuses with "Too many levels of symbolic links". On Windows, where each
+// user's TEMP is the user's own, it does nothing.
+bool hold_name_unreadable(const std::string& path);
 
 // Whether the last failure was a file that already stood under the name.
 bool last_error_was_file_exists();
@@ -108,9 +148,13 @@ enum class LockResult {
 };
 
 // Opens or creates the lock file at `path` and tries to take an exclusive
-// lock on it without waiting. The lock goes with the process: it is never
-// inherited by a program started here, and it is released when the process
-// ends, however it ends. The lock file itself is left in place.
+// lock on it without waiting. The lock file itself is left in place. The
+// lock lasts while any process holds the open file: tailpack until it
+// releases it or ends, however it ends, and a program started by
+// run_program with the lock to hold, and whatever that program starts,
+// until each has ended. So a cruncher that outlives a killed tailpack keeps
+// later runs waiting until it is done; a cruncher that hangs keeps them
+// waiting until it is ended.
 LockResult try_lock(const std::string& path, File& lock);
 
 // Waits until the lock that try_lock found Busy is free and takes it.
@@ -136,10 +180,23 @@ struct ProgramResult {
 // Starts the program named by arguments[0], found on the search path as the
 // system's command interpreter finds it, with these arguments and no
 // interpreter between, and waits for it. It shares tailpack's standard
-// streams and environment. When tailpack gets SIGINT, SIGTERM or SIGHUP
-// (Ctrl+C, Ctrl+Break or a closed console on Windows) meanwhile, the program
-// is ended and waited for, and the result says so.
-ProgramResult run_program(const std::vector<std::string>& arguments);
+// streams and environment. On POSIX it also holds the open lock file `lock`
+// (when given), and so does whatever it starts. When tailpack gets SIGINT,
+// SIGTERM or SIGHUP (Ctrl+C, Ctrl+Break or a closed console on Windows)
+// meanwhile, the program is ended and waited for, with what it started where
+// that has no side effects (on Windows the job object ends them all), and
+// the result says so.
+ProgramResult run_program(const std::vector<std::string>& arguments, const File* lock);
+
+// --- Interruptions while a file is written ---------------------------------
+
+// Holds back SIGINT, SIGTERM and SIGHUP (Ctrl+C, Ctrl+Break and a closed
+// console on Windows) from here, so that a file being written can be
+// removed before tailpack ends; ones that were ignored stay ignored.
+void hold_interrupts();
+
+// The signal number of an interruption that came since hold_interrupts, or 0.
+int held_interrupt();
 
 // The command line as it would be typed into the system's command
 // interpreter, each word quoted as it needs: a POSIX shell, or cmd.exe.

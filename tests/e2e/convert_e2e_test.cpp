@@ -344,7 +344,7 @@ TEST(Conversion, ACruncherThatFailsIsWarnedAboutAndItsOutputJudgedAllTheSame)
         EXPECT_TRUE(fs::exists(c.scratch / "OUT#fc0801"));
     }
     {
-        // A cruncher that crashes: nothing is left to read.
+        // A cruncher that crashes: the file made for it stays empty.
         Conversion c;
         write_file(c.scratch / "A#060800", make_image(64, 0x60));
         c.environment.extra["STANDIN_CRASH"] = "segv";
@@ -352,9 +352,8 @@ TEST(Conversion, ACruncherThatFailsIsWarnedAboutAndItsOutputJudgedAllTheSame)
         EXPECT_EQ(outcome.status, 5);
         EXPECT_EQ(outcome.err, "WARNING: exomizer was ended by " + expected_crash() +
                                    "; its output is read all the same.\n"
-                                   "Could not open the second temp file.\n" +
-                                   in_temp(c.temp, "program.out") + ": " + expected_error(ErrorKind::NoSuchFile) +
-                                   "\n");
+                                   "The second temp file '" +
+                                   in_temp(c.temp, "program.out") + "' is too short to hold a program (size 0).\n");
     }
 }
 

@@ -62,7 +62,12 @@ TEST(Failure, AFifoAsTheSourceDoesNotHang)
     ASSERT_TRUE(make_fifo(r.scratch / "FIFO#060800"));
     const Outcome outcome = r.run({"FIFO#060800", "out"});
     EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.err, "FIFO#060800: Invalid argument\n");
+    EXPECT_EQ(outcome.err, "FIFO#060800: not a regular file\n");
+    // Nor a device.
+    fs::create_symlink("/dev/null", r.scratch / "NULL#060800");
+    const Outcome linked = r.run({"NULL#060800", "out"});
+    EXPECT_EQ(linked.status, 2);
+    EXPECT_EQ(linked.err, "NULL#060800: not a regular file\n");
 }
 
 TEST(Failure, SourceLargerThanTheMemoryBelowC000)
@@ -107,8 +112,8 @@ TEST(Failure, AnImageThatRunsPastFfffIsWarnedAboutInFourDigits)
               "WARNING: the image runs past FFFF, the top of memory: it would be unpacked into the I/O space at "
               "C000 and the ROM.\n"
               "stand-in exomizer: '" + r.temp_file("program.inp") + "': data run past $FFFF" + kTextLineEnd +
-                  "WARNING: exomizer ended with status 1; its output is read all the same.\n" + kSecondTemp +
-                  r.temp_file("program.out") + ": " + expected_error(ErrorKind::NoSuchFile) + "\n");
+                  "WARNING: exomizer ended with status 1; its output is read all the same.\n"
+                  "The second temp file '" + r.temp_file("program.out") + "' is too short to hold a program (size 0).\n");
     EXPECT_EQ(read_file(r.temp / "program.inp"), concat({0xFF, 0xBF}, image));
 }
 
@@ -170,13 +175,21 @@ TEST(Failure, CruncherOutputThatCannotBeUsed)
     FailureRun probe;
     const std::string out_path = probe.temp_file("program.out");
     const std::vector<CruncherFault> cases = {
-        {"no file written", {{"STANDIN_WRITE", "none"}, {"STANDIN_EXIT", "1"}},
-         "WARNING: exomizer ended with status 1; its output is read all the same.\n" + std::string(kSecondTemp) +
-             out_path + ": " + expected_error(ErrorKind::NoSuchFile) + "\n"},
+        // The file made for the cruncher stays empty.
+        {"nothing written", {{"STANDIN_WRITE", "none"}, {"STANDIN_EXIT", "1"}},
+         "WARNING: exomizer ended with status 1; its output is read all the same.\n"
+         "The second temp file '" + out_path + "' is too short to hold a program (size 0).\n"},
         {"empty file", {{"STANDIN_BYTES", "0"}},
          "The second temp file '" + out_path + "' is too short to hold a program (size 0).\n"},
         {"one byte", {{"STANDIN_BYTES", "1"}},
          "The second temp file '" + out_path + "' is too short to hold a program (size 1).\n"},
+        // A load address and less than a line's link, number and token.
+        {"no data", {{"STANDIN_BYTES", "2"}},
+         "The second temp file '" + out_path + "' is too short to hold a program (size 2).\n"},
+        {"two bytes of data", {{"STANDIN_BYTES", "4"}},
+         "The second temp file '" + out_path + "' is too short to hold a program (size 4).\n"},
+        {"four bytes of data", {{"STANDIN_BYTES", "6"}},
+         "The second temp file '" + out_path + "' is too short to hold a program (size 6).\n"},
         // 106 bytes of line and stub, the 64-byte image, the padding.
         {"too large", {{"STANDIN_PAD", "46934"}},
          "The second temp file '" + out_path +
@@ -188,6 +201,8 @@ TEST(Failure, CruncherOutputThatCannotBeUsed)
         r.environment.temp = probe.temp.string();  // the same paths as in the table
         r.environment.extra = fault.settings;
         fs::remove(probe.temp / "program.out");
+        // The source's fifth byte is 9E: it must not be taken for the token.
+        write_file(r.scratch / "A#060800", Bytes(64, 0x9E));
         const Outcome outcome = r.run();
         EXPECT_EQ(outcome.status, 5);
         EXPECT_EQ(outcome.err, fault.err_after_executing);
@@ -293,7 +308,7 @@ TEST(Failure, CruncherOutputBehindASymlinkIsNotFollowed)
     write_file(r.scratch / "secret", Bytes(100, 0x9E));
     fs::create_directory(r.scratch / "bin");
     const fs::path fake = r.scratch / "bin" / "exomizer";
-    const std::string script = "#!/bin/sh\nln -s '" + (r.scratch / "secret").string() + "' \"$5\"\n";
+    const std::string script = "#!/bin/sh\nrm -f \"$5\" && ln -s '" + (r.scratch / "secret").string() + "' \"$5\"\n";
     write_file(fake, Bytes(script.begin(), script.end()));
     fs::permissions(fake, fs::perms::owner_all);
     r.environment.standin_on_path = false;
@@ -377,9 +392,7 @@ TEST(Failure, NoSysTokenIsAWarningAndTheDataAreWrittenAsTheyAre)
     };
     const std::vector<Case> cases = {
         {"another first token", {{"STANDIN_TOKEN", "0x99"}}, 0},
-        {"four bytes of data", {{"STANDIN_BYTES", "6"}}, 4},
-        {"two bytes of data", {{"STANDIN_BYTES", "4"}}, 2},
-        {"no data at all", {{"STANDIN_BYTES", "2"}}, 0},
+        {"the shortest program, with another token", {{"STANDIN_TOKEN", "0x99"}, {"STANDIN_BYTES", "7"}}, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

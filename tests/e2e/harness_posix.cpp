@@ -166,9 +166,9 @@ Outcome run_tailpack(const std::vector<std::string>& arguments, const Environmen
             ::_exit(126);
         }
         if (environment.file_size_limit) {
-            // A write past the limit then fails with EFBIG instead of killing.
-            ::signal(SIGXFSZ, SIG_IGN);
-            // The soft limit only: a program started by the run may lift it.
+            // SIGXFSZ stays at its default, as a shell leaves it: a write
+            // past the limit kills a program that does not see to it. The
+            // soft limit only: a program started by the run may lift it.
             rlimit limit {};
             ::getrlimit(RLIMIT_FSIZE, &limit);
             limit.rlim_cur = *environment.file_size_limit;
@@ -178,7 +178,7 @@ Outcome run_tailpack(const std::vector<std::string>& arguments, const Environmen
         }
         // A user's shell starts a program with these signals at their
         // defaults, whatever the test runner has done with them.
-        for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
             ::signal(signal_number, SIG_DFL);
         }
         if (environment.user_id &&

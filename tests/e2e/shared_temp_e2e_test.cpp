@@ -178,7 +178,7 @@ TEST(SharedTemp, AnInterruptedRunEndsItsCruncherAndExitsWith128PlusTheSignal)
         EXPECT_EQ(outcome.status, status);
         EXPECT_EQ(outcome.err, "");
         EXPECT_EQ(outcome.out.find("Got "), std::string::npos);
-        EXPECT_FALSE(fs::exists(scratch / "program.out"));
+        EXPECT_EQ(read_file(scratch / "program.out"), Bytes{});  // as the cruncher left it
         EXPECT_FALSE(fs::exists(scratch / "OUT#fc0801"));
     }
 }
@@ -267,7 +267,7 @@ TEST_F(OtherUser, ACruncherOutputOwnedByAnotherUserIsNotRead)
     const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
     EXPECT_EQ(outcome.status, 5);
     EXPECT_EQ(outcome.err, "The second temp file '" + (scratch / "program.out").string() +
-                               "' belongs to another user, so it is not this run's output.\n");
+                               "' was replaced while the cruncher ran, so it is not this run's output.\n");
     EXPECT_EQ(outcome.out.find("Got "), std::string::npos);
     EXPECT_FALSE(fs::exists(scratch / "OUT#fc0801"));
 }
