@@ -127,5 +127,12 @@ TEST(CruncherArguments, SevenWordsWithTheEntryInUpperCaseHex)
                                         "./-p/program.inp"}));
 }
 
+TEST(NewFileName, ShortAndInTheOutputsOwnFolder)
+{
+    EXPECT_EQ(new_file_name("OUT#fc0801", 42, 0), "tailpack-42.tmp");
+    EXPECT_EQ(new_file_name("out/DEMO#fc0801", 7, 2), "out/tailpack-7-2.tmp");
+    EXPECT_EQ(new_file_name("/a/b/" + std::string(245, 'G') + "#fc0801", 123456, 0), "/a/b/tailpack-123456.tmp");
+}
+
 }  // namespace
 }  // namespace tailpack

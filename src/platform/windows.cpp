@@ -21,12 +21,14 @@
 //
 // The lock is LockFileEx on a file in the temporary directory, through a
 // handle that no program started here inherits; Windows releases it when
-// the process ends.
+// the process ends. The cruncher needs no copy: the job object ends it, and
+// whatever it started, with tailpack.
 #include <windows.h>
 
 #include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
+#include <sddl.h>
 #include <shellapi.h>
 
 #include <atomic>
@@ -184,6 +186,43 @@ Ownership file_ownership(HANDLE file)
     ::LocalFree(descriptor);
     return result;
 }
+
+// A security descriptor that lets the user alone at a new file: the
+// user's SID, full access, nothing inherited from the folder. Null when the
+// system refuses one (the error is kept).
+class OwnerOnlyAccess {
+public:
+    OwnerOnlyAccess()
+    {
+        HANDLE token = nullptr;
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+            fail();
+            return;
+        }
+        const std::vector<unsigned char> user = token_information(token, TokenUser);
+        ::CloseHandle(token);
+        LPWSTR sid = nullptr;
+        if (user.empty() ||
+            !::ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid, &sid)) {
+            fail();
+            return;
+        }
+        const std::wstring text = std::wstring(L"D:P(A;;FA;;;") + sid + L")";
+        ::LocalFree(sid);
+        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1, &descriptor_,
+                                                                    nullptr)) {
+            fail();
+            descriptor_ = nullptr;
+        }
+    }
+    ~OwnerOnlyAccess() { ::LocalFree(descriptor_); }
+    OwnerOnlyAccess(const OwnerOnlyAccess&) = delete;
+    OwnerOnlyAccess& operator=(const OwnerOnlyAccess&) = delete;
+    PSECURITY_DESCRIPTOR get() const { return descriptor_; }
+
+private:
+    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+};
 
 // --- Finding and running the cruncher ------------------------------------
 
@@ -393,7 +432,7 @@ constexpr DWORD kControlCExit = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 
 }  // namespace
 
-void prepare_streams()
+void prepare_process()
 {
     // Binary streams: "\n" stays "\n", so the output is byte for byte the
     // same as on Linux. Unbuffered: the C runtime has no line buffering, and
@@ -481,7 +520,31 @@ RemoveResult remove_file(const std::string& path)
         return RemoveResult::NotThere;
     }
     fail_with(error);
+    // A folder that cannot be reached hides whatever it holds from every
+    // use too.
+    if (::GetFileAttributesW(to_wide(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        return RemoveResult::NotThere;
+    }
     return RemoveResult::Failed;
+}
+
+bool is_searchable_folder(const std::string& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(to_wide(path + "/.").c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string folder_of(const std::string& path)
+{
+    const std::size_t separator = path.find_last_of("/\\");
+    if (separator != std::string::npos) {
+        return path.substr(0, separator + 1);
+    }
+    // "C:name" lies in the current folder of drive C.
+    if (path.size() >= 2 && path[1] == ':') {
+        return path.substr(0, 2);
+    }
+    return std::string();
 }
 
 void remove_unfinished_file(const std::string& path)
@@ -495,7 +558,7 @@ OpenResult open_for_reading(const std::string& path, ReadRule rule, File& file, 
     // opened without FILE_FLAG_BACKUP_SEMANTICS: Windows answers "access
     // denied", as it does to any program. Opening a pipe or device never
     // waits for the other end.
-    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (rule == ReadRule::OwnFileOnly ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (rule == ReadRule::NoLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     const HANDLE handle = ::CreateFileW(to_wide(path).c_str(), GENERIC_READ,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                         OPEN_EXISTING, flags, nullptr);
@@ -506,28 +569,16 @@ OpenResult open_for_reading(const std::string& path, ReadRule rule, File& file, 
     OpenResult result = OpenResult::Opened;
     BY_HANDLE_FILE_INFORMATION information {};
     if (::GetFileType(handle) != FILE_TYPE_DISK) {
-        fail_with(ERROR_INVALID_PARAMETER);  // a pipe or device, EINVAL to the C runtime
-        result = OpenResult::Failed;
+        result = OpenResult::NotRegularFile;  // a pipe or device
     } else if (!::GetFileInformationByHandle(handle, &information)) {
         fail();
         result = OpenResult::Failed;
     } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         fail_with(ERROR_ACCESS_DENIED);
         result = OpenResult::Failed;
-    } else if (rule == ReadRule::OwnFileOnly && (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    } else if (rule == ReadRule::NoLink && (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         fail_with(ERROR_CANT_RESOLVE_FILENAME);  // what Windows says of a link it will not follow
         result = OpenResult::Failed;
-    } else if (rule == ReadRule::OwnFileOnly) {
-        switch (file_ownership(handle)) {
-        case Ownership::Own:
-            break;
-        case Ownership::Other:
-            result = OpenResult::NotOwnFile;
-            break;
-        case Ownership::Unknown:
-            result = OpenResult::Failed;
-            break;
-        }
     }
     if (result != OpenResult::Opened) {
         ::CloseHandle(handle);
@@ -536,6 +587,23 @@ OpenResult open_for_reading(const std::string& path, ReadRule rule, File& file, 
     size = static_cast<std::uint64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
     file = from_handle(handle);
     return OpenResult::Opened;
+}
+
+bool identify_file(File file, FileIdentity& identity)
+{
+    BY_HANDLE_FILE_INFORMATION information {};
+    if (!::GetFileInformationByHandle(handle_of(file), &information)) {
+        return fail();
+    }
+    const Ownership ownership = file_ownership(handle_of(file));
+    if (ownership == Ownership::Unknown) {
+        return false;
+    }
+    identity.volume = information.dwVolumeSerialNumber;
+    identity.index = static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow;
+    identity.owned_by_user = ownership == Ownership::Own;
+    identity.mode = 0;
+    return true;
 }
 
 bool read_exactly(File file, std::uint8_t* data, std::size_t length)
@@ -555,17 +623,35 @@ bool read_exactly(File file, std::uint8_t* data, std::size_t length)
     return true;
 }
 
-bool create_new_file(const std::string& path, NewFileAccess, File& file)
+bool create_new_file(const std::string& path, NewFileAccess access, File& file)
 {
-    // Private and Plain alike get the folder's inherited permissions: in the
-    // user's own TEMP folder, that is the user's alone. CREATE_NEW fails on
-    // any name that is taken, a link's included.
-    const HANDLE handle = ::CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A Plain file gets the folder's inherited permissions, a Private one an
+    // access list of the user alone; the user's other programs may still
+    // open it for writing. CREATE_NEW fails on any name that is taken, a
+    // link's included.
+    SECURITY_ATTRIBUTES security {};
+    security.nLength = sizeof security;
+    const OwnerOnlyAccess owner_only;
+    if (access == NewFileAccess::Private) {
+        if (owner_only.get() == nullptr) {
+            return false;
+        }
+        security.lpSecurityDescriptor = owner_only.get();
+    }
+    const HANDLE handle =
+        ::CreateFileW(to_wide(path).c_str(), GENERIC_WRITE | GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      access == NewFileAccess::Private ? &security : nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                      nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return fail();
     }
     file = from_handle(handle);
+    return true;
+}
+
+bool hold_name_unreadable(const std::string&)
+{
+    // Each user's TEMP is the user's own: removing a stale side file is enough.
     return true;
 }
 
@@ -664,7 +750,7 @@ void release_lock(File lock)
     ::CloseHandle(handle_of(lock));
 }
 
-ProgramResult run_program(const std::vector<std::string>& arguments)
+ProgramResult run_program(const std::vector<std::string>& arguments, const File*)
 {
     ProgramResult result;
     result.kind = ProgramResult::Kind::NotStarted;
@@ -736,6 +822,49 @@ ProgramResult run_program(const std::vector<std::string>& arguments)
 std::string command_line_for_display(const std::vector<std::string>& arguments)
 {
     return join_quoted(arguments, quote_for_cmd);
+}
+
+namespace {
+
+std::atomic<int> g_held_interrupt{0};
+
+BOOL WINAPI hold_console_event(DWORD event)
+{
+    int signal_number = 0;
+    switch (event) {
+    case CTRL_C_EVENT:
+        signal_number = 2;  // SIGINT
+        break;
+    case CTRL_BREAK_EVENT:
+        signal_number = 15;  // SIGTERM
+        break;
+    case CTRL_CLOSE_EVENT:
+        signal_number = 1;  // SIGHUP
+        break;
+    default:
+        return FALSE;
+    }
+    int none = 0;
+    g_held_interrupt.compare_exchange_strong(none, signal_number);
+    if (event == CTRL_CLOSE_EVENT) {
+        // Windows ends the process as soon as this returns: let the main
+        // thread remove its file and exit first.
+        ::Sleep(INFINITE);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void hold_interrupts()
+{
+    g_held_interrupt = 0;
+    ::SetConsoleCtrlHandler(hold_console_event, TRUE);
+}
+
+int held_interrupt()
+{
+    return g_held_interrupt.load();
 }
 
 }  // namespace platform

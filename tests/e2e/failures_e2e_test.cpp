@@ -2,6 +2,8 @@
 // what is left on disk afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "harness.h"
 
 namespace e2e {
@@ -330,6 +332,7 @@ std::vector<std::string> names_beginning(const fs::path& dir, const std::string&
             names.push_back(name);
         }
     }
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -350,7 +353,7 @@ TEST(Failure, OutputFileThatCannotBeWrittenLeavesTheOlderOneAsItWas)
         EXPECT_EQ(outcome.status, 6);
         EXPECT_EQ(outcome.err, "OUT#fc0801: " + expected_error(ErrorKind::IsAFolder) + "\n");
         EXPECT_TRUE(fs::is_directory(r.scratch / "OUT#fc0801"));
-        EXPECT_EQ(names_beginning(r.scratch.dir(), "OUT#"), std::vector<std::string>{"OUT#fc0801"});
+        EXPECT_EQ(names_beginning(r.scratch.dir(), ""), (std::vector<std::string>{"A#060800", "OUT#fc0801", "tmp"}));
     }
 }
 
@@ -376,7 +379,9 @@ TEST(Failure, OutputFileCutShortLeavesTheOlderOneAsItWas)
     EXPECT_EQ(outcome.status, 6);
     EXPECT_EQ(outcome.err, "OUT#fc0801: File too large\n");
     EXPECT_EQ(read_file(r.scratch / "OUT#fc0801"), older);
-    EXPECT_EQ(names_beginning(r.scratch.dir(), "OUT#"), std::vector<std::string>{"OUT#fc0801"});
+    // No part of the new file is left beside it.
+    EXPECT_EQ(names_beginning(r.scratch.dir(), ""),
+              (std::vector<std::string>{"A#060800", "OUT#fc0801", "bin", "tmp"}));
 }
 
 TEST(Failure, NoSysTokenIsAWarningAndTheDataAreWrittenAsTheyAre)

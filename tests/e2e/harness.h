@@ -64,6 +64,14 @@ struct Environment {
     // Standard output and standard error into one pipe, as a log file or a
     // console gets them: Outcome::out holds both in the order written.
     bool one_stream = false;
+    // What standard output is, POSIX systems only: the harness's pipe, a
+    // closed descriptor, or a pipe whose reader is gone (tailpack | head -1
+    // once head has ended). Outcome::out stays empty for the last two.
+    enum class Stdout { Pipe, Closed, ReaderGone };
+    Stdout stdout_kind = Stdout::Pipe;
+    // Run in a session of its own, without a controlling terminal, as under
+    // a build server or cron. POSIX systems only.
+    bool own_session = false;
 };
 
 // The usual environment, with TEMP at `dir`.

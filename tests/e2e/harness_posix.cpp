@@ -165,6 +165,18 @@ Outcome run_tailpack(const std::vector<std::string>& arguments, const Environmen
             ::chdir(cwd.c_str()) != 0) {
             ::_exit(126);
         }
+        if (environment.stdout_kind == Environment::Stdout::Closed) {
+            ::close(1);
+        } else if (environment.stdout_kind == Environment::Stdout::ReaderGone) {
+            int gone[2];
+            if (::pipe(gone) != 0 || ::close(gone[0]) != 0 || ::dup2(gone[1], 1) < 0) {
+                ::_exit(126);
+            }
+            ::close(gone[1]);
+        }
+        if (environment.own_session && ::setsid() < 0) {
+            ::_exit(126);
+        }
         if (environment.file_size_limit) {
             // SIGXFSZ stays at its default, as a shell leaves it: a write
             // past the limit kills a program that does not see to it. The

@@ -182,9 +182,9 @@ TEST(WindowsCruncher, ACrashIsReportedWithItsExceptionCode)
     r.environment.extra["STANDIN_CRASH"] = "segv";
     const Outcome outcome = r.run();
     EXPECT_EQ(outcome.status, 5);
-    EXPECT_EQ(outcome.err, "WARNING: exomizer was ended by exception 0xC0000005; its output is read all the same.\n" +
-                               kSecondTemp + in_temp(r.temp, "program.out") + ": " +
-                               expected_error(ErrorKind::NoSuchFile) + "\n");
+    EXPECT_EQ(outcome.err, "WARNING: exomizer was ended by exception 0xC0000005; its output is read all the same.\n"
+                           "The second temp file '" + in_temp(r.temp, "program.out") +
+                               "' is too short to hold a program (size 0).\n");
 }
 
 TEST(WindowsSource, ANamedPipeIsRefusedWithoutWaiting)
@@ -197,7 +197,7 @@ TEST(WindowsSource, ANamedPipeIsRefusedWithoutWaiting)
     const Outcome outcome = run_tailpack({name, "out"}, temp_at(scratch.dir()), scratch.dir());
     ::CloseHandle(pipe);
     EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.err, name + ": " + system_text(ERROR_INVALID_PARAMETER) + "\n");
+    EXPECT_EQ(outcome.err, name + ": not a regular file\n");
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(WindowsRunProgram, EachWordReachesTheProgramAsItIs)
         STANDIN_PROGRAM, "sfx", "a\"b", "\"", "c d\\", "e\\\\\"f", "g\\", "h\\\\", "", "i&j^k%PATH%l!m!",
         "two  spaces", "tab\there", "\\\\server\\share\\", "-o",
     };
-    const ProgramResult result = run_program(words);
+    const ProgramResult result = run_program(words, nullptr);
     ::SetEnvironmentVariableW(L"STANDIN_LOG", nullptr);
     // It logs its words, then refuses them as no call of tailpack's.
     EXPECT_EQ(result.kind, ProgramResult::Kind::Exited);
@@ -56,7 +56,7 @@ TEST(WindowsRunProgram, EachWordReachesTheProgramAsItIs)
 
 TEST(WindowsRunProgram, AProgramThatIsNotThereIsNotStarted)
 {
-    const ProgramResult result = run_program({"tailpack-test-no-such-program"});
+    const ProgramResult result = run_program({"tailpack-test-no-such-program"}, nullptr);
     EXPECT_EQ(result.kind, ProgramResult::Kind::NotStarted);
     wchar_t* text = nullptr;
     ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

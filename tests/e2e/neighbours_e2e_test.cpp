@@ -1,0 +1,379 @@
+// Runs as a flaky build machine and a hostile neighbour make them: a run
+// killed while its cruncher works, a cruncher started through a wrapper,
+// files put under the cruncher's names, closed or broken standard output,
+// and a TEMP that is no folder at all.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The stand-in's program: the line "20 CALL 2061", 96 bytes of stub, then
+// the image.
+const Bytes kCallLine = {0x0B, 0x08, 0x14, 0x00, 0x8C, 0x32, 0x30, 0x36, 0x31, 0x00};
+constexpr std::size_t kStubLength = 106;
+
+const char* const kWaiting = "Waiting for another tailpack run to finish with the temp files in '";
+
+Bytes counting_image(std::size_t size)
+{
+    Bytes image(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        image[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    }
+    image[0] = 0x60;  // RTS: it runs
+    return image;
+}
+
+bool wait_for_file(const fs::path& path)
+{
+    for (int i = 0; i < 1000 && !fs::exists(path); ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    return fs::exists(path);
+}
+
+std::vector<std::string> names_in(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A cruncher of the test's own: a shell script in scratch/bin, first on PATH.
+void use_script_cruncher(const Scratch& scratch, Environment& environment, const std::string& body)
+{
+    fs::create_directories(scratch / "bin");
+    const std::string script = "#!/bin/sh\nstandin='" + std::string(STANDIN_DIR) + "/exomizer'\n" + body;
+    write_file(scratch / "bin" / "exomizer", Bytes(script.begin(), script.end()));
+    fs::permissions(scratch / "bin" / "exomizer", fs::perms::owner_all);
+    environment.standin_on_path = false;
+    environment.path_prefix = (scratch / "bin").string() + kPathListSeparator;
+}
+
+class Neighbours : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (on_windows()) {
+            GTEST_SKIP() << "Neighbours needs POSIX signals, shell scripts and permission bits; on Windows the "
+                            "job object ends the cruncher with tailpack";
+        }
+        fs::create_directory(temp);
+        environment.temp = temp.string();
+    }
+    Outcome run(const std::vector<std::string>& arguments = {"A#060800", "out"})
+    {
+        return run_tailpack(arguments, environment, scratch.dir());
+    }
+    std::string temp_file(const char* name) const { return in_temp(temp, name); }
+
+    Scratch scratch;
+    fs::path temp = scratch / "tmp";
+    Environment environment;
+};
+
+TEST_F(Neighbours, AKilledRunsCruncherKeepsLaterRunsWaitingUntilItHasWritten)
+{
+    // Run A is killed while its cruncher works; run B, on the first 3,000
+    // bytes of A's image, must not take the orphan's program for its own.
+    const Bytes image_a = counting_image(4000);
+    const Bytes image_b(image_a.begin(), image_a.begin() + 3000);
+    write_file(scratch / "A#060800", image_a);
+    write_file(scratch / "B#060800", image_b);
+    const fs::path log_a = scratch / "a.log";
+
+    std::atomic<bool> killed{false};
+    Outcome outcome_a;
+    std::thread run_a([&] {
+        Environment a = environment;
+        a.extra["STANDIN_DELAY_MS"] = "1500";
+        a.extra["STANDIN_LOG"] = log_a.string();
+        std::thread killer;
+        a.on_start = [&](long pid) {
+            killer = std::thread([&, pid] {
+                if (wait_for_file(log_a)) {  // its cruncher runs
+                    send_signal(pid, 9);     // SIGKILL
+                }
+                killed = true;
+            });
+        };
+        outcome_a = run_tailpack({"A#060800", "a"}, a, scratch.dir());
+        killer.join();
+    });
+    while (!killed) {
+        std::this_thread::sleep_for(5ms);
+    }
+    const Outcome outcome_b = run({"B#060800", "b"});
+    run_a.join();
+
+    EXPECT_EQ(outcome_a.status, 128 + 9);
+    EXPECT_FALSE(fs::exists(scratch / "A#fc0801"));
+    EXPECT_EQ(outcome_b.status, 0) << outcome_b.err;
+    EXPECT_EQ(outcome_b.err, "");
+    EXPECT_EQ(outcome_b.out.find(kWaiting), 0u) << outcome_b.out;
+    EXPECT_NE(outcome_b.out.find("Verified: unpacks 3000 bytes at 0800-13B7 and enters at 0800 ("), std::string::npos)
+        << outcome_b.out;
+    const std::optional<Bytes> program_b = read_file(scratch / "B#fc0801");
+    ASSERT_TRUE(program_b);
+    ASSERT_EQ(program_b->size(), kStubLength + image_b.size());
+    EXPECT_EQ(Bytes(program_b->begin(), program_b->begin() + 10), kCallLine);
+    EXPECT_EQ(Bytes(program_b->begin() + kStubLength, program_b->end()), image_b);
+    // The orphan wrote before B began: what B's cruncher wrote is what stays.
+    const std::optional<Bytes> left = read_file(temp / "program.out");
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->size(), 2 + kStubLength + image_b.size());
+}
+
+TEST_F(Neighbours, AnInterruptedRunEndsWhatItsCruncherStartedToo)
+{
+    // A wrapper that does not exec: ending it alone would leave the real
+    // cruncher to write 3 s later.
+    write_file(scratch / "A#060800", counting_image(64));
+    const fs::path log = scratch / "standin.log";
+    use_script_cruncher(scratch, environment, "\"$standin\" \"$@\"\necho done >'" + (scratch / "after").string() + "'\n");
+    environment.own_session = true;  // no terminal, as on a build server
+    environment.extra["STANDIN_DELAY_MS"] = "3000";
+    environment.extra["STANDIN_LOG"] = log.string();
+    std::thread interrupter;
+    environment.on_start = [&](long pid) {
+        interrupter = std::thread([&, pid] {
+            if (wait_for_file(log)) {
+                send_signal(pid, 15);  // SIGTERM
+            }
+        });
+    };
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome outcome = run();
+    interrupter.join();
+    // The streams reached their end: nothing the run started holds them.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms);
+    EXPECT_EQ(outcome.status, 143);
+    EXPECT_EQ(outcome.err, "");
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(read_file(temp / "program.out"), Bytes{});
+    EXPECT_FALSE(fs::exists(scratch / "after"));
+    EXPECT_FALSE(fs::exists(temp / "program.inp.inf"));
+}
+
+TEST_F(Neighbours, TheCruncherFindsItsOutputMadePrivateAndItsSideFileHeld)
+{
+    // A side file planted beside the input (exomizer 3 reads IN.inf for a
+    // load address) is removed, a FIFO included, and its name is held with
+    // a link that nothing can read while the cruncher runs.
+    write_file(scratch / "A#060800", counting_image(64));
+    ASSERT_TRUE(make_fifo(temp / "program.inp.inf"));
+    const fs::path seen = scratch / "seen";
+    use_script_cruncher(scratch, environment,
+                        "[ -n \"$(find \"$5\" -perm 600 -size 0)\" ] && echo private >'" + seen.string() +
+                            "'\n[ -L \"$6.inf\" ] && ! cat \"$6.inf\" 2>/dev/null && echo held >>'" +
+                            seen.string() + "'\nexec \"$standin\" \"$@\"\n");
+    const Outcome outcome = run();
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    const std::string expected = "private\nheld\n";
+    EXPECT_EQ(read_file(seen), Bytes(expected.begin(), expected.end()));
+    EXPECT_EQ(names_in(temp), (std::vector<std::string>{"program.inp", "program.out", "tailpack.lock"}));
+    EXPECT_EQ(fs::status(temp / "program.out").permissions() & fs::perms::all, fs::perms(0600));
+}
+
+TEST_F(Neighbours, AnOutputFileThatIsNoLongerTheOneMadeIsNotRead)
+{
+    struct Case {
+        const char* name;
+        std::string script;
+    };
+    const std::vector<Case> cases = {
+        {"removed and made anew", "rm -f \"$5\"\nexec \"$standin\" \"$@\"\n"},
+        {"opened to everyone", "\"$standin\" \"$@\" && chmod 666 \"$5\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch scratch;
+        fs::create_directory(scratch / "tmp");
+        Environment environment = temp_at(scratch / "tmp");
+        write_file(scratch / "A#060800", counting_image(64));
+        use_script_cruncher(scratch, environment, c.script);
+        const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
+        EXPECT_EQ(outcome.status, 5);
+        EXPECT_EQ(outcome.err, "The second temp file '" + in_temp(scratch / "tmp", "program.out") +
+                                   "' was replaced while the cruncher ran, so it is not this run's output.\n");
+        EXPECT_EQ(outcome.out.find("Got "), std::string::npos);
+        EXPECT_EQ(names_in(scratch.dir()), (std::vector<std::string>{"A#060800", "bin", "tmp"}));
+    }
+}
+
+TEST_F(Neighbours, ClosedOrBrokenStandardOutputStillGivesTheProgram)
+{
+    const std::vector<std::pair<const char*, Environment::Stdout>> cases = {
+        {"closed", Environment::Stdout::Closed},
+        {"reader gone", Environment::Stdout::ReaderGone},
+    };
+    for (const auto& [name, kind] : cases) {
+        SCOPED_TRACE(name);
+        Scratch scratch;
+        fs::create_directory(scratch / "tmp");
+        Environment environment = temp_at(scratch / "tmp");
+        environment.stdout_kind = kind;
+        const Bytes image = counting_image(200);
+        write_file(scratch / "A#060800", image);
+        const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        const std::optional<Bytes> program = read_file(scratch / "OUT#fc0801");
+        ASSERT_TRUE(program);
+        EXPECT_EQ(Bytes(program->begin() + kStubLength, program->end()), image);
+        // No progress line went into a file that took the place of stdout.
+        EXPECT_EQ(read_file(scratch / "tmp" / "tailpack.lock"), Bytes{});
+    }
+}
+
+TEST_F(Neighbours, ATempThatIsNoSearchableFolderFailsAtTheInputFileAfterTheTailAndSource)
+{
+    write_file(scratch / "A#060800", counting_image(64));
+    write_file(scratch / "file", {1});
+    fs::create_symlink("loop", scratch / "loop");
+    struct Case {
+        const char* name;
+        std::string temp;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"missing", (scratch / "missing").string(), "No such file or directory"},
+        {"a file", (scratch / "file").string(), "Not a directory"},
+        {"a loop of links", (scratch / "loop").string(), "Too many levels of symbolic links"},
+        {"too long", (scratch / std::string(5000, 'x')).string(), "File name too long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        environment.temp = c.temp;
+        const Outcome outcome = run();
+        EXPECT_EQ(outcome.status, 4);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, "Could not open the first temp file.  Is '" + c.temp + "' writable?\n" + c.temp +
+                                   "/program.inp: " + c.error + "\n");
+        // The statuses before it keep their order.
+        EXPECT_EQ(run({"A#0608G0", "out"}).status, 3);
+        EXPECT_EQ(run({"A", "out"}).status, 1);
+        EXPECT_EQ(run({"MISSING#060800", "out"}).status, 2);
+    }
+}
+
+TEST_F(Neighbours, ALongBaseNameIsWrittenThroughAShortNewFile)
+{
+    // 245 letters and the tail make 252 bytes: a legal name, with no room
+    // for a suffix beside it.
+    write_file(scratch / "A#060800", counting_image(64));
+    const std::string base(245, 'g');
+    const Outcome outcome = run({"A#060800", base});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(names_in(scratch.dir()),
+              (std::vector<std::string>{"A#060800", std::string(245, 'G') + "#fc0801", "tmp"}));
+}
+
+// Another user in a sticky TEMP: CI runs as root, which can act as anyone.
+class Neighbour : public Neighbours {
+protected:
+    static constexpr unsigned kVictim = 65534;
+    static constexpr unsigned kNeighbour = 65533;
+
+    void SetUp() override
+    {
+        Neighbours::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        if (!running_as_root()) {
+            GTEST_SKIP() << "Neighbour needs root, to act as two other users";
+        }
+        // Everything the victim's run needs is open to it, its own copies of
+        // the binaries included.
+        fs::permissions(scratch.dir(), fs::perms(0777));
+        fs::permissions(temp, fs::perms(01777));
+        fs::create_directory(scratch / "bin");
+        fs::copy_file(TAILPACK_BINARY, scratch / "bin" / "tailpack");
+        fs::copy_file(std::string(STANDIN_DIR) + "/exomizer", scratch / "bin" / "exomizer");
+        environment.standin_on_path = false;
+        environment.path_prefix = (scratch / "bin").string() + kPathListSeparator;
+        environment.program = scratch / "bin" / "tailpack";
+        environment.user_id = kVictim;
+    }
+
+    // Runs a shell command as the neighbour; its exit status.
+    int as_neighbour(const std::string& command)
+    {
+        const std::string line = "setpriv --reuid=" + std::to_string(kNeighbour) + " --regid=" +
+                                 std::to_string(kNeighbour) + " --clear-groups sh -c '" + command + "' 2>/dev/null";
+        return std::system(line.c_str());
+    }
+};
+
+TEST_F(Neighbour, CanNeitherLinkNorWriteTheCrunchersOutput)
+{
+    if (std::system("command -v setpriv >/dev/null") != 0) {
+        GTEST_SKIP() << "CanNeitherLinkNorWriteTheCrunchersOutput needs setpriv (util-linux)";
+    }
+    const Bytes image = counting_image(500);
+    write_file(scratch / "A#060800", image);
+    const std::string victim_file = (scratch / "victim").string();
+    write_file(victim_file, {'k', 'e', 'e', 'p'});
+    fs::permissions(scratch / "A#060800", fs::perms(0644));
+    const std::string owner = std::to_string(kVictim);
+    ASSERT_EQ(std::system(("chown " + owner + ":" + owner + " '" + victim_file + "'").c_str()), 0);
+    fs::permissions(victim_file, fs::perms(0666));  // the victim's, open to the neighbour's writes too
+
+    const fs::path log = scratch / "standin.log";
+    environment.extra["STANDIN_DELAY_MS"] = "800";
+    environment.extra["STANDIN_LOG"] = log.string();
+    int link_status = 0;
+    int write_status = 0;
+    std::thread neighbour;
+    const std::string out = temp_file("program.out");
+    environment.on_start = [&](long) {
+        neighbour = std::thread([&] {
+            if (wait_for_file(log)) {  // during the crunch
+                link_status = as_neighbour("ln -sf " + victim_file + " " + out);
+                write_status = as_neighbour("printf X >" + out);
+            }
+        });
+    };
+    const Outcome outcome = run();
+    neighbour.join();
+    EXPECT_NE(link_status, 0);
+    EXPECT_NE(write_status, 0);
+    EXPECT_NE(as_neighbour("printf X >" + out), 0);  // nor after it
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(read_file(victim_file), (Bytes{'k', 'e', 'e', 'p'}));
+    const std::optional<Bytes> program = read_file(scratch / "OUT#fc0801");
+    ASSERT_TRUE(program);
+    EXPECT_EQ(Bytes(program->begin() + kStubLength, program->end()), image);
+}
+
+TEST_F(Neighbour, ATempThatTheUserCannotSearchFailsAtTheInputFile)
+{
+    write_file(scratch / "A#060800", counting_image(64));
+    fs::permissions(scratch / "A#060800", fs::perms(0644));
+    fs::permissions(temp, fs::perms(0600));  // root's, closed to the victim
+    const Outcome outcome = run();
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Could not open the first temp file.  Is '" + temp.string() + "' writable?\n" +
+                               temp_file("program.inp") + ": Permission denied\n");
+}
+
+}  // namespace
+}  // namespace e2e
