@@ -126,6 +126,8 @@ set(have_heading FALSE)
 
 macro(finish_item)
   if(NOT item STREQUAL "")
+    # The entries are plain text: Markdown's code marks go.
+    string(REPLACE "`" "" item "${item}")
     if(have_heading)
       append_wrapped(entry "    - " "      " "${item}")
     else()
@@ -176,7 +178,8 @@ foreach(line IN LISTS changelog_lines)
     continue()
   elseif(line MATCHES "^### (.+)$")
     finish_item()
-    string(APPEND entry "  * ${CMAKE_MATCH_1}:\n")
+    string(REPLACE "`" "" heading "${CMAKE_MATCH_1}")
+    append_line(entry "  * ${heading}:")
     set(have_heading TRUE)
   elseif(line MATCHES "^[-*] (.*)$")
     finish_item()
@@ -195,8 +198,6 @@ endforeach()
 if(release_count EQUAL 0)
   message(FATAL_ERROR "CHANGELOG.md: no released version (\"## [${VERSION}] - YYYY-MM-DD\")")
 endif()
-# The entries are plain text: Markdown's code marks go.
-string(REPLACE "`" "" debian_changelog "${debian_changelog}")
 file(WRITE "${OUTPUT_DIR}/changelog" "${debian_changelog}")
 
 # ---- copyright
