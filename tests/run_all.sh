@@ -70,9 +70,32 @@ changelog_version=$(dpkg-parsechangelog -l "$unpacked/changelog" -S Version)
 deb_version=$(dpkg-deb -f "$deb" Version)
 [ "$changelog_version" = "$deb_version" ] ||
     { echo "the .deb is version $deb_version, its changelog's newest entry $changelog_version" >&2; exit 1; }
+deb_maintainer=$(dpkg-deb -f "$deb" Maintainer)
+changelog_maintainer=$(dpkg-parsechangelog -l "$unpacked/changelog" -S Maintainer)
+[ "$deb_maintainer" = "tailpack project <packages@tailpack.invalid>" ] && [ "$changelog_maintainer" = "$deb_maintainer" ] ||
+    { echo "maintainer: the .deb's '$deb_maintainer', its changelog's '$changelog_maintainer'" >&2; exit 1; }
 head -n 1 "$unpacked/deb/usr/share/doc/tailpack/copyright" |
     grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
     { echo "the .deb's copyright file is not in the machine-readable format" >&2; exit 1; }
+# The maintainer is set when building; one that is not "Name <address>"
+# stops the configuration.
+maintainer_test=build/release/maintainer-test
+rm -rf "$maintainer_test"
+cmake -S . -B "$maintainer_test" -DBUILD_TESTING=OFF -DTAILPACK_BENCH=OFF \
+      "-DTAILPACK_MAINTAINER=Example Packagers <packagers@example.org>" >/dev/null
+cmake --build "$maintainer_test" --target package_docs >/dev/null
+grep -qx ' -- Example Packagers <packagers@example.org>  .*' <(zcat "$maintainer_test/package-docs/changelog.gz") &&
+    grep -qx 'set(CPACK_PACKAGE_CONTACT "Example Packagers <packagers@example.org>")' "$maintainer_test/CPackConfig.cmake" ||
+    { echo "-DTAILPACK_MAINTAINER does not reach the changelog and the .deb's Maintainer" >&2; exit 1; }
+for maintainer in the "tailpack authors" "<packagers@example.org>" "Packagers packagers@example.org"; do
+    rm -rf "$maintainer_test"
+    if cmake -S . -B "$maintainer_test" -DBUILD_TESTING=OFF "-DTAILPACK_MAINTAINER=$maintainer" >"$maintainer_test.log" 2>&1 ||
+            ! grep -qF "TAILPACK_MAINTAINER is '$maintainer', not" "$maintainer_test.log"; then
+        cat "$maintainer_test.log" >&2
+        echo "a maintainer '$maintainer' was not refused" >&2
+        exit 1
+    fi
+done
 # Debian's own check of a package: no error.
 if command -v lintian >/dev/null; then
     lintian_report=$(lintian -I "$deb" 2>/dev/null || true)
