@@ -22,19 +22,21 @@ echo "== packages"
 # at build time, on fixtures.
 bash tests/packaging/check_debian_docs.sh build/release/debian-docs-test
 # What a user downloads: each package holds the program, the manual page
-# (gzipped), the README, the licence, the copyright file and the changelog,
-# and no exomizer.
+# (gzipped), the README, the copyright file and the changelog, and no
+# exomizer. The .tar.gz holds LICENSE too; the .deb has the licence in its
+# copyright file.
 rm -f build/release/tailpack_*_amd64.deb build/release/tailpack-*-Linux.tar.gz
 (cd build/release && cpack >/dev/null)
 deb=$(echo build/release/tailpack_*_amd64.deb)
 tgz=$(echo build/release/tailpack-*-Linux.tar.gz)
 deb_files=$(dpkg-deb -c "$deb")
 tgz_files=$(tar tzf "$tgz")
-for file in bin/tailpack share/man/man1/tailpack.1.gz share/doc/tailpack/LICENSE share/doc/tailpack/README.md \
+for file in bin/tailpack share/man/man1/tailpack.1.gz share/doc/tailpack/README.md \
             share/doc/tailpack/copyright share/doc/tailpack/changelog.gz; do
     grep -q " \./usr/$file\$" <<<"$deb_files" || { echo "the .deb lacks /usr/$file" >&2; exit 1; }
     grep -q "^tailpack-[^/]*-Linux/$file\$" <<<"$tgz_files" || { echo "the .tar.gz lacks $file" >&2; exit 1; }
 done
+grep -q "^tailpack-[^/]*-Linux/share/doc/tailpack/LICENSE\$" <<<"$tgz_files" || { echo "the .tar.gz lacks LICENSE" >&2; exit 1; }
 if grep -qi exomizer <<<"$deb_files$tgz_files"; then
     echo "a package holds exomizer" >&2
     exit 1
@@ -74,9 +76,12 @@ deb_maintainer=$(dpkg-deb -f "$deb" Maintainer)
 changelog_maintainer=$(dpkg-parsechangelog -l "$unpacked/changelog" -S Maintainer)
 [ "$deb_maintainer" = "tailpack project <packages@tailpack.invalid>" ] && [ "$changelog_maintainer" = "$deb_maintainer" ] ||
     { echo "maintainer: the .deb's '$deb_maintainer', its changelog's '$changelog_maintainer'" >&2; exit 1; }
-head -n 1 "$unpacked/deb/usr/share/doc/tailpack/copyright" |
-    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+copyright=$unpacked/deb/usr/share/doc/tailpack/copyright
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
     { echo "the .deb's copyright file is not in the machine-readable format" >&2; exit 1; }
+# Its licence is LICENSE's, past the copyright line and the blank line.
+sed -n '/^License: Zlib$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' | cmp -s - <(tail -n +3 LICENSE) ||
+    { echo "the .deb's copyright file does not hold LICENSE's licence" >&2; exit 1; }
 # The maintainer is set when building; one that is not "Name <address>"
 # stops the configuration.
 maintainer_test=build/release/maintainer-test
