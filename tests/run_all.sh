@@ -18,19 +18,126 @@ cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 echo "== packages"
-# What a user downloads: each package holds the program, the manual and the
-# licence, and no exomizer.
+# The Debian changelog and copyright file, made from CHANGELOG.md and LICENSE
+# at build time, on fixtures.
+bash tests/packaging/check_debian_docs.sh build/release/debian-docs-test
+# What a user downloads: each package holds the program, the manual page
+# (gzipped), the README, the copyright file and the changelog, and no
+# exomizer. The .tar.gz holds LICENSE too; the .deb has the licence in its
+# copyright file.
+rm -f build/release/tailpack_*_amd64.deb build/release/tailpack-*-Linux.tar.gz
 (cd build/release && cpack >/dev/null)
-deb_files=$(dpkg-deb -c build/release/tailpack_*_amd64.deb)
-tgz_files=$(tar tzf build/release/tailpack-*-Linux.tar.gz)
-for file in bin/tailpack share/man/man1/tailpack.1 share/doc/tailpack/LICENSE share/doc/tailpack/README.md; do
+deb=$(echo build/release/tailpack_*_amd64.deb)
+tgz=$(echo build/release/tailpack-*-Linux.tar.gz)
+deb_files=$(dpkg-deb -c "$deb")
+tgz_files=$(tar tzf "$tgz")
+for file in bin/tailpack share/man/man1/tailpack.1.gz share/doc/tailpack/README.md \
+            share/doc/tailpack/copyright share/doc/tailpack/changelog.gz; do
     grep -q " \./usr/$file\$" <<<"$deb_files" || { echo "the .deb lacks /usr/$file" >&2; exit 1; }
     grep -q "^tailpack-[^/]*-Linux/$file\$" <<<"$tgz_files" || { echo "the .tar.gz lacks $file" >&2; exit 1; }
 done
+grep -q "^tailpack-[^/]*-Linux/share/doc/tailpack/LICENSE\$" <<<"$tgz_files" || { echo "the .tar.gz lacks LICENSE" >&2; exit 1; }
 if grep -qi exomizer <<<"$deb_files$tgz_files"; then
     echo "a package holds exomizer" >&2
     exit 1
 fi
+# Looked into, never installed: each unpacked into a scratch folder.
+unpacked=build/release/package-check
+rm -rf "$unpacked"
+mkdir -p "$unpacked/deb" "$unpacked/tgz"
+dpkg-deb -x "$deb" "$unpacked/deb"
+tar xzf "$tgz" -C "$unpacked/tgz"
+tgz_root=$(echo "$unpacked"/tgz/tailpack-*-Linux)
+for root in "$unpacked/deb/usr" "$tgz_root"; do
+    # gzip -n -9: no name and no time in the header, so the same sources give
+    # the same bytes; man reads the page, which is man/tailpack.1.
+    for gz in "$root/share/man/man1/tailpack.1.gz" "$root/share/doc/tailpack/changelog.gz"; do
+        header=$(od -An -tx1 -N9 "$gz" | tr -s ' ')
+        [ "$header" = " 1f 8b 08 00 00 00 00 00 02" ] ||
+            { echo "$gz: gzip header$header, not that of gzip -n -9" >&2; exit 1; }
+    done
+    page=$root/share/man/man1/tailpack.1.gz
+    zcat "$page" | cmp -s - man/tailpack.1 || { echo "$page is not man/tailpack.1" >&2; exit 1; }
+    if ! MANWIDTH=80 man -l "$page" >"$unpacked/page.txt" 2>"$unpacked/page.err" || [ -s "$unpacked/page.err" ] ||
+            ! grep -q 'tailpack \[-s\] FILENAME#06addr BASENAME' "$unpacked/page.txt"; then
+        cat "$unpacked/page.err" >&2
+        echo "man -l does not read $page" >&2
+        exit 1
+    fi
+done
+# The Debian changelog names the package's version first; the copyright file
+# is in the machine-readable format.
+zcat "$unpacked/deb/usr/share/doc/tailpack/changelog.gz" >"$unpacked/changelog"
+changelog_version=$(dpkg-parsechangelog -l "$unpacked/changelog" -S Version)
+deb_version=$(dpkg-deb -f "$deb" Version)
+[ "$changelog_version" = "$deb_version" ] ||
+    { echo "the .deb is version $deb_version, its changelog's newest entry $changelog_version" >&2; exit 1; }
+deb_maintainer=$(dpkg-deb -f "$deb" Maintainer)
+changelog_maintainer=$(dpkg-parsechangelog -l "$unpacked/changelog" -S Maintainer)
+[ "$deb_maintainer" = "tailpack project <packages@tailpack.invalid>" ] && [ "$changelog_maintainer" = "$deb_maintainer" ] ||
+    { echo "maintainer: the .deb's '$deb_maintainer', its changelog's '$changelog_maintainer'" >&2; exit 1; }
+copyright=$unpacked/deb/usr/share/doc/tailpack/copyright
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    { echo "the .deb's copyright file is not in the machine-readable format" >&2; exit 1; }
+# Its licence is LICENSE's, past the copyright line and the blank line.
+sed -n '/^License: Zlib$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' | cmp -s - <(tail -n +3 LICENSE) ||
+    { echo "the .deb's copyright file does not hold LICENSE's licence" >&2; exit 1; }
+# The maintainer is set when building; one that is not "Name <address>"
+# stops the configuration.
+maintainer_test=build/release/maintainer-test
+rm -rf "$maintainer_test"
+cmake -S . -B "$maintainer_test" -DBUILD_TESTING=OFF -DTAILPACK_BENCH=OFF \
+      "-DTAILPACK_MAINTAINER=Example Packagers <packagers@example.org>" >/dev/null
+cmake --build "$maintainer_test" --target package_docs >/dev/null
+grep -qx ' -- Example Packagers <packagers@example.org>  .*' <(zcat "$maintainer_test/package-docs/changelog.gz") &&
+    grep -qx 'set(CPACK_PACKAGE_CONTACT "Example Packagers <packagers@example.org>")' "$maintainer_test/CPackConfig.cmake" ||
+    { echo "-DTAILPACK_MAINTAINER does not reach the changelog and the .deb's Maintainer" >&2; exit 1; }
+for maintainer in the "tailpack authors" "<packagers@example.org>" "Packagers packagers@example.org"; do
+    rm -rf "$maintainer_test"
+    if cmake -S . -B "$maintainer_test" -DBUILD_TESTING=OFF "-DTAILPACK_MAINTAINER=$maintainer" >"$maintainer_test.log" 2>&1 ||
+            ! grep -qF "TAILPACK_MAINTAINER is '$maintainer', not" "$maintainer_test.log"; then
+        cat "$maintainer_test.log" >&2
+        echo "a maintainer '$maintainer' was not refused" >&2
+        exit 1
+    fi
+done
+# Debian's own check of a package: no error.
+if command -v lintian >/dev/null; then
+    lintian_report=$(lintian -I "$deb" 2>/dev/null || true)
+    [ -z "$lintian_report" ] || echo "$lintian_report"
+    if grep -q '^E:' <<<"$lintian_report"; then
+        echo "lintian reports errors on $deb" >&2
+        exit 1
+    fi
+elif [ "${CI:-}" = true ]; then
+    echo "lintian is missing: .ci/run installs it" >&2
+    exit 1
+else
+    echo "lintian is not installed: the .deb is not checked against Debian's policy"
+fi
+# The .tar.gz's reach: the newest glibc and libstdc++ symbol versions its
+# program needs are those the README's Packages section names as the oldest
+# it runs with. A change that needs newer ones narrows the reach, and the
+# README must say so.
+needed=$(objdump -T "$tgz_root/bin/tailpack")
+readme_packages=$(sed -n '/^## Packages$/,/^## /p' README.md)
+for library in GLIBC GLIBCXX; do
+    need=$(grep -o "${library}_[0-9][0-9.]*" <<<"$needed" | sort -uV | tail -n 1)
+    named=$(grep -o "${library}_[0-9][0-9.]*" <<<"$readme_packages" | sort -u)
+    if [ -z "$need" ] || [ "$(wc -l <<<"$named")" -ne 1 ] || [ -z "$named" ]; then
+        echo "the program needs '$need'; the README's Packages section should name one ${library}_ version, names '$named'" >&2
+        exit 1
+    fi
+    if [ "$need" != "$named" ]; then
+        if [ "$(printf '%s\n%s\n' "$need" "$named" | sort -V | tail -n 1)" = "$need" ]; then
+            echo "the program needs $need, newer than the README's $named: it no longer runs where the README says" >&2
+        else
+            echo "the program needs only $need, older than the README's $named: the README understates its reach" >&2
+        fi
+        exit 1
+    fi
+    echo "the .tar.gz's program needs $need, as the README says"
+done
 echo "packages hold what they should"
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
