@@ -69,8 +69,10 @@ for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump wine wineser
     command -v "$tool" >/dev/null || { echo "$tool is missing: see the README's Windows section" >&2; exit 1; }
 done
 windows=build/windows
+# Wine cannot run cl65: the Windows tests take the cc65 programs that the
+# optimised build made.
 cmake -S . -B "$windows" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-      -DTAILPACK_WERROR=ON >/dev/null
+      -DTAILPACK_WERROR=ON -DTAILPACK_CC65_FIXTURES="$PWD/build/release/tests/cc65" >/dev/null
 cmake --build "$windows" -j "$jobs"
 # tailpack.exe must run on a bare Windows: it may import system DLLs only,
 # never MinGW's runtime (libstdc++-6, libgcc_s_seh-1, libwinpthread-1).
