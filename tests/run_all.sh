@@ -17,6 +17,38 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTAILPACK_WERROR=ON >/de
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
+echo "== the example's Makefile, run with make -j by the built tailpack and the stand-in"
+# In a copy of examples/, so that the sources stay clean, with a TEMP of its
+# own that the runs share. Skipped without cl65, but not when CI=true.
+if command -v cl65 >/dev/null; then
+    example=build/release/example
+    rm -rf "$example"
+    mkdir -p "$example/tmp"
+    cp examples/* "$example"/
+    if ! PATH="$PWD/build/release:$PWD/build/release/tests/standin/bin:$PATH" TEMP="$PWD/$example/tmp" \
+            make -C "$example" -j 4 >"$example.log" 2>&1; then
+        cat "$example.log" >&2
+        echo "the example's Makefile failed" >&2
+        exit 1
+    fi
+    for name in 'GREET#fc0801' 'HELLO#fc0801'; do
+        [ -s "$example/$name" ] || { cat "$example.log" >&2; echo "the example made no $name" >&2; exit 1; }
+    done
+    if [ "$(grep -c '^Verified: unpacks ' "$example.log")" != 2 ] ||
+            ! grep -q '^Found an AppleSingle file: packing its data fork of [0-9]* bytes (ProDOS type 06, aux type 0803)\.$' \
+                "$example.log"; then
+        cat "$example.log" >&2
+        echo "the example's programs were not both packed and verified" >&2
+        exit 1
+    fi
+    echo "the example built and packed GREET and HELLO"
+elif [ "${CI:-}" = true ]; then
+    echo "cl65 is missing: CI runs the example's Makefile with it (apt-get install cc65)" >&2
+    exit 1
+else
+    echo "skipped: cl65 is not installed"
+fi
+
 echo "== packages"
 # What a user downloads: each package holds the program, the manual and the
 # licence, and no exomizer.

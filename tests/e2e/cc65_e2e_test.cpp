@@ -32,12 +32,13 @@ TEST(Cc65, ItsAppleSingleProgramsUnpackTheirDataForkAt0803)
 {
     const fs::path dir = CC65_PROGRAMS_DIR;
     const auto header_length = static_cast<std::ptrdiff_t>(fixtures::kCc65AppleSingleHeader.size());
-    if (dir.empty()) {
+    if (dir.empty() || !fs::exists(dir / kPrograms[0][0])) {
         const char* ci = std::getenv("CI");
         if (ci != nullptr && std::string(ci) == "true") {
-            FAIL() << "cl65 was not found when the tests were built: CI needs cc65 (apt-get install cc65)";
+            FAIL() << "no cc65 programs in '" << dir.string()
+                   << "': CI needs cl65 when the tests are built (apt-get install cc65)";
         }
-        GTEST_SKIP() << "cl65 was not found when the tests were built: install cc65 to build its programs";
+        GTEST_SKIP() << "no cc65 programs in '" << dir.string() << "': cl65 was not found when the tests were built";
     }
     for (const auto& program : kPrograms) {
         SCOPED_TRACE(program[1]);
