@@ -1,36 +1,61 @@
-// Any source image: the header check reads only inside the image, and what
-// it reports lies inside it; the warning is empty exactly when no header
-// was found, and otherwise two lines, each ended by a newline.
+// Any source file: the header check reads only inside the file, and the
+// image it locates lies inside it; a usable file says nothing on standard
+// error but a warning, a refused one nothing but its error, and each text is
+// whole lines.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "apple2/apple2_facts.h"
 #include "convert/convert.h"
+
+namespace {
+
+bool whole_lines(const std::string& text, std::size_t lines)
+{
+    return text.empty() ? lines == 0
+                        : static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) == lines &&
+                              text.back() == '\n';
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2) {
         return 0;
     }
-    // Two bytes of load address, low first, then the image.
+    // Two bytes of load address, low first, then the file.
     const auto load_address = static_cast<std::uint16_t>(data[0] | data[1] << 8);
-    const tailpack::ImageBuffer image(data + 2, data + size);
-    const tailpack::SourceHeader header = tailpack::detect_header(image, load_address);
+    const tailpack::ImageBuffer file(data + 2, data + size);
+    const tailpack::SourceHeader header = tailpack::detect_header(file, load_address);
     if (header.has_data_fork &&
-        static_cast<std::uint64_t>(header.data_fork_offset) + header.data_fork_length > image.size()) {
+        static_cast<std::uint64_t>(header.data_fork_offset) + header.data_fork_length > file.size()) {
         std::abort();
     }
     if (header.kind == tailpack::HeaderKind::Dos33Binary &&
-        (header.dos33_address != load_address || header.dos33_length + 4u != image.size())) {
+        (header.dos33_address != load_address || header.dos33_length + 4u != file.size())) {
         std::abort();
     }
-    const std::string warning = tailpack::header_warning(header, load_address);
-    const bool none = header.kind == tailpack::HeaderKind::None;
-    if (warning.empty() != none) {
-        std::abort();
-    }
-    if (!none && (std::count(warning.begin(), warning.end(), '\n') != 2 || warning.back() != '\n' ||
-                  warning.rfind("WARNING: ", 0) != 0)) {
+    const tailpack::SourceImage image = tailpack::locate_image(header, file.size(), load_address, "SOURCE");
+    if (image.usable) {
+        if (image.offset + image.length > file.size() || image.length > apple2::kLargestImage ||
+            !image.error.empty() || !whole_lines(image.found, image.found.empty() ? 0 : 1)) {
+            std::abort();
+        }
+        if ((header.kind == tailpack::HeaderKind::None) !=
+            (image.offset == 0 && image.length == file.size() && image.found.empty() && image.warning.empty())) {
+            std::abort();
+        }
+        const std::size_t warning_lines = header.kind == tailpack::HeaderKind::AppleSingleOtherVersion ? 2
+                                          : image.warning.empty()                                    ? 0
+                                                                                                     : 1;
+        if (!whole_lines(image.warning, warning_lines) ||
+            (!image.warning.empty() && image.warning.rfind("WARNING: ", 0) != 0)) {
+            std::abort();
+        }
+    } else if (image.offset != 0 || image.length != 0 || !image.found.empty() || !image.warning.empty() ||
+               !whole_lines(image.error, 1) || image.error.rfind("SOURCE", 0) != 0) {
         std::abort();
     }
     return 0;

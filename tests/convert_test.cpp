@@ -86,6 +86,36 @@ TEST(ImageEndWarning, PastBfffWithTheLastAddressAndPastFfffWithoutIt)
     }
 }
 
+TEST(EntryBrkWarning, OnlyWhenTheEntryLiesInsideTheImageAndHoldsZero)
+{
+    const std::string warning =
+        "WARNING: the program begins with BRK (00) at 0803: it would break into the monitor at once; is a "
+        "header or a wrong load address left in the image?\n";
+    struct Case {
+        const char* name;
+        ImageBuffer image;
+        StagedImage staged;  // load, start, offset, length
+        std::string warning;
+    };
+    const std::vector<Case> cases = {
+        {"a header left in front", {0x00, 0x05, 0x16, 0x00}, {0x0803, 0x0803, 0, 4}, warning},
+        {"a program", {0xA2, 0xFF, 0x00}, {0x0803, 0x0803, 0, 3}, ""},
+        {"a JMP moved to a BRK", {0x4C, 0x05, 0x08, 0xEA, 0xEA, 0x00}, {0x0803, 0x0805, 3, 3},
+         "WARNING: the program begins with BRK (00) at 0805: it would break into the monitor at once; is a "
+         "header or a wrong load address left in the image?\n"},
+        {"a JMP moved to its program", {0x4C, 0x03, 0x08, 0xEA, 0x00}, {0x0803, 0x0803, 3, 2}, ""},
+        {"the entry at the last byte", {0xEA, 0x00}, {0x0802, 0x0803, 0, 2}, warning},
+        {"the entry just past the image", {0x00, 0x00}, {0x0801, 0x0803, 0, 2}, ""},
+        {"the entry below the image", {0x00}, {0x0803, 0x0800, 3, 0}, ""},
+        {"the entry elsewhere in memory", {0x4C, 0x00, 0xC6, 0x00}, {0x0803, 0xC600, 3, 1}, ""},
+        {"an empty image", {}, {0x0803, 0x0803, 0, 0}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(entry_brk_warning(c.image, c.staged), c.warning);
+    }
+}
+
 TEST(PatchSysCall, OnlyTheFirstTokenOfTheFirstLine)
 {
     ImageBuffer program = {0x0B, 0x08, 0x14, 0x00, 0x9E, 0x9E, 0x32, 0x00, 0x9E};

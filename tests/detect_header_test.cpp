@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert/convert.h"
+#include "fixtures/cc65_apple_single.h"
 
 namespace tailpack {
 namespace {
@@ -35,12 +36,7 @@ const ImageBuffer kProgram = {0xA9, 0xC1, 0x60};  // LDA #$C1, RTS
 
 // As cl65 -t apple2 writes it: head, data fork entry (58, 3), ProDOS file
 // info entry (50, 8), the file info (access C3, type 06, aux 0803), the fork.
-const ImageBuffer kCc65Header = {
-    0x00, 0x05, 0x16, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00,
-    0x00, 0x3A, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x0B, 0x00, 0x00, 0x00, 0x32, 0x00, 0x00,
-    0x00, 0x08, 0x00, 0xC3, 0x00, 0x06, 0x00, 0x00, 0x08, 0x03,
-};
+const ImageBuffer& kCc65Header = fixtures::kCc65AppleSingleHeader;
 
 // The record the detection is expected to give.
 using Expected = SourceHeader;
@@ -51,12 +47,18 @@ Expected apple_single(bool fork, std::uint32_t offset, std::uint32_t length, boo
     return {HeaderKind::AppleSingle, fork, offset, length, info, type, aux, 0, 0};
 }
 
+Expected other_version(bool fork, std::uint32_t offset, std::uint32_t length)
+{
+    return {HeaderKind::AppleSingleOtherVersion, fork, offset, length, false, 0, 0, 0, 0};
+}
+
 Expected dos33(std::uint16_t address, std::uint16_t length)
 {
     return {HeaderKind::Dos33Binary, false, 0, 0, false, 0, 0, address, length};
 }
 
 const Expected kNone = {};
+const Expected kCutShort = {HeaderKind::AppleSingleCutShort, false, 0, 0, false, 0, 0, 0, 0};
 
 TEST(DetectHeader, AppleSingleAndDos33HeadersAndTheirNearMisses)
 {
@@ -67,6 +69,7 @@ TEST(DetectHeader, AppleSingleAndDos33HeadersAndTheirNearMisses)
         Expected expected;
     };
     const ImageBuffer info = {0x00, 0xC3, 0x00, 0x06, 0x00, 0x00, 0x08, 0x03};
+    const ImageBuffer empty_head = apple_single_head(2, 0);
     const std::vector<Case> cases = {
         {"cc65's output", kCc65Header + kProgram, 0x0803, apple_single(true, 58, 3, true, 0x06, 0x0803)},
         {"file info before the fork", apple_single_head(2, 2) + entry(11, 50, 8) + entry(1, 58, 3) + info + kProgram,
@@ -85,9 +88,17 @@ TEST(DetectHeader, AppleSingleAndDos33HeadersAndTheirNearMisses)
         // of 0500 and 22 bytes; AppleSingle comes first.
         {"both at 0500", apple_single_head(2, 0), 0x0500, apple_single(false, 0, 0)},
         {"the magic alone", {0x00, 0x05, 0x16, 0x00}, 0x0803, kNone},
-        {"one byte short of the head", ImageBuffer{0x00, 0x05, 0x16, 0x00} + ImageBuffer(21, 0x00), 0x0803, kNone},
-        {"entries past the file", apple_single_head(2, 2) + entry(1, 38, 3) + kProgram, 0x0803, kNone},
-        {"a data fork past the file", apple_single_head(2, 1) + entry(1, 38, 4) + kProgram, 0x0803, kNone},
+        {"the magic and half a version", {0x00, 0x05, 0x16, 0x00, 0x00, 0x02}, 0x0803, kNone},
+        {"the magic and version 2 alone", {0x00, 0x05, 0x16, 0x00, 0x00, 0x02, 0x00, 0x00}, 0x0803, kCutShort},
+        {"one byte short of the head", ImageBuffer(empty_head.begin(), empty_head.end() - 1), 0x0803, kCutShort},
+        {"entries past the file", apple_single_head(2, 2) + entry(1, 38, 3) + kProgram, 0x0803, kCutShort},
+        {"a data fork past the file", apple_single_head(1, 1) + entry(1, 38, 4) + kProgram, 0x0803, kCutShort},
+        {"cc65's header one byte short", ImageBuffer(kCc65Header.begin(), kCc65Header.end() - 1), 0x0803,
+         kCutShort},
+        {"version 3", apple_single_head(3, 1) + entry(1, 38, 3) + kProgram, 0x0803, other_version(true, 38, 3)},
+        {"version 3 without entries", apple_single_head(3, 0), 0x0803, other_version(false, 0, 0)},
+        {"version 3 with entries past the file", apple_single_head(3, 2) + entry(1, 38, 3) + kProgram, 0x0803,
+         kNone},
         {"another magic", ImageBuffer{0x00, 0x05, 0x16, 0x07} + ImageBuffer(kCc65Header.begin() + 4, kCc65Header.end()) +
                               kProgram,
          0x0803, kNone},
@@ -113,6 +124,107 @@ TEST(DetectHeader, AppleSingleAndDos33HeadersAndTheirNearMisses)
         EXPECT_EQ(header.aux_type, c.expected.aux_type);
         EXPECT_EQ(header.dos33_address, c.expected.dos33_address);
         EXPECT_EQ(header.dos33_length, c.expected.dos33_length);
+    }
+}
+
+TEST(LocateImage, TheDataForkOrTheBodyOrTheWholeFileAndWhatIsSaid)
+{
+    struct Case {
+        const char* name;
+        ImageBuffer file;
+        const char* source;  // its tail gives the load address
+        std::uint16_t load_address;
+        bool usable;
+        std::size_t offset;
+        std::size_t length;
+        std::string found;
+        std::string warning;
+        std::string error;
+    };
+    const std::string other_version =
+        "WARNING: the source is an AppleSingle file (cc65's default output for the Apple II), not a raw image:\n"
+        "         its header would be unpacked at 0803 as part of the program. Its data fork is 3 bytes at offset "
+        "38.\n";
+    const std::vector<Case> cases = {
+        {"cc65's output", kCc65Header + kProgram, "HELLO#060803", 0x0803, true, 58, 3,
+         "Found an AppleSingle file: packing its data fork of 3 bytes (ProDOS type 06, aux type 0803).\n", "", ""},
+        {"cc65's output named for 0800", kCc65Header + kProgram, "HELLO#060800", 0x0800, false, 0, 0, "", "",
+         "HELLO#060800: the AppleSingle file loads at 0803, but its name says 0800; its tail should be #060803.\n"},
+        {"a SYSTEM file", fixtures::cc65_apple_single(kProgram, 0xFF, 0x2000), "HELLO#062000", 0x2000, true, 58, 3,
+         "Found an AppleSingle file: packing its data fork of 3 bytes (ProDOS type FF, aux type 2000).\n",
+         "WARNING: the AppleSingle file's ProDOS type is FF, not 06 (BIN).\n", ""},
+        {"a SYSTEM file at another address", fixtures::cc65_apple_single(kProgram, 0xFF, 0x2000), "HELLO#060803",
+         0x0803, true, 58, 3,
+         "Found an AppleSingle file: packing its data fork of 3 bytes (ProDOS type FF, aux type 2000).\n",
+         "WARNING: the AppleSingle file's ProDOS type is FF, not 06 (BIN).\n", ""},
+        {"a data fork of one byte", fixtures::cc65_apple_single({0x60}), "A#060803", 0x0803, true, 58, 1,
+         "Found an AppleSingle file: packing its data fork of 1 byte (ProDOS type 06, aux type 0803).\n", "", ""},
+        {"no file info", apple_single_head(2, 1) + entry(1, 38, 3) + kProgram, "A#061000", 0x1000, true, 38, 3,
+         "Found an AppleSingle file: packing its data fork of 3 bytes.\n", "", ""},
+        {"an empty data fork", apple_single_head(1, 1) + entry(1, 38, 0), "A#061000", 0x1000, true, 38, 0,
+         "Found an AppleSingle file: packing its data fork of 0 bytes.\n", "", ""},
+        {"a fork followed by more", apple_single_head(2, 1) + entry(1, 38, 2) + kProgram, "A#061000", 0x1000, true,
+         38, 2, "Found an AppleSingle file: packing its data fork of 2 bytes.\n", "", ""},
+        {"no data fork", apple_single_head(2, 0), "dir/A#060803", 0x0803, false, 0, 0, "", "",
+         "dir/A#060803: the AppleSingle file has no data fork.\n"},
+        {"cut short", ImageBuffer(kCc65Header.begin(), kCc65Header.end() - 1), "A#060803", 0x0803, false, 0, 0, "",
+         "", "A#060803: the AppleSingle file is cut short: its entries run past its end.\n"},
+        {"version 3", apple_single_head(3, 1) + entry(1, 38, 3) + kProgram, "A#060803", 0x0803, true, 0, 41, "",
+         other_version, ""},
+        {"a DOS 3.3 binary", ImageBuffer{0x03, 0x08, 0x03, 0x00} + kProgram, "A#060803", 0x0803, true, 4, 3,
+         "Found a DOS 3.3 binary file header: packing the 3 bytes after it.\n", "", ""},
+        {"a DOS 3.3 binary of one byte", {0x03, 0x08, 0x01, 0x00, 0x60}, "A#060803", 0x0803, true, 4, 1,
+         "Found a DOS 3.3 binary file header: packing the 1 byte after it.\n", "", ""},
+        {"a raw image", {0x03, 0x08, 0x04, 0x00, 0x60}, "A#060803", 0x0803, true, 0, 5, "", "", ""},
+        {"an empty file", {}, "A#060803", 0x0803, true, 0, 0, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SourceImage image =
+            locate_image(detect_header(c.file, c.load_address), c.file.size(), c.load_address, c.source);
+        EXPECT_EQ(image.usable, c.usable);
+        EXPECT_EQ(image.offset, c.offset);
+        EXPECT_EQ(image.length, c.length);
+        EXPECT_EQ(image.found, c.found);
+        EXPECT_EQ(image.warning, c.warning);
+        EXPECT_EQ(image.error, c.error);
+    }
+}
+
+TEST(LocateImage, TheLimitOfTheRamBelowC000HoldsForTheImageNotTheFile)
+{
+    SourceHeader raw;
+    SourceHeader fork = apple_single(true, 58, 0xC000);
+    SourceHeader body = dos33(0x0800, 0xC000);
+    SourceHeader other = other_version(true, 38, 3);
+    const std::string most = "; at most 49152 fit in Apple II memory below C000.\n";
+    struct Case {
+        const char* name;
+        SourceHeader header;
+        std::size_t file_size;
+        std::string error;  // empty: usable
+    };
+    SourceHeader fork_over = fork;
+    fork_over.data_fork_length = 0xC001;
+    SourceHeader body_over = body;
+    body_over.dos33_length = 0xC001;
+    const std::vector<Case> cases = {
+        {"a raw image of 48 KB", raw, 0xC000, ""},
+        {"a raw image one byte over", raw, 0xC001, "Source image 'A#060800' is 49153 bytes" + most},
+        {"another version one byte over", other, 0xC001, "Source image 'A#060800' is 49153 bytes" + most},
+        {"a data fork of 48 KB", fork, 58 + 0xC000, ""},
+        {"a data fork one byte over", fork_over, 58 + 0xC001,
+         "Source image 'A#060800' is an AppleSingle file whose data fork is 49153 bytes" + most},
+        {"a body of 48 KB", body, 4 + 0xC000, ""},
+        {"a body one byte over", body_over, 4 + 0xC001,
+         "Source image 'A#060800' is 49153 bytes after its DOS 3.3 header" + most},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SourceImage image = locate_image(c.header, c.file_size, 0x0800, "A#060800");
+        EXPECT_EQ(image.usable, c.error.empty());
+        EXPECT_EQ(image.error, c.error);
+        EXPECT_EQ(image.length, c.error.empty() ? std::size_t{0xC000} : 0);
     }
 }
 

@@ -17,6 +17,38 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTAILPACK_WERROR=ON >/de
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
+echo "== the example's Makefile, run with make -j by the built tailpack and the stand-in"
+# In a copy of examples/, so that the sources stay clean, with a TEMP of its
+# own that the runs share. Skipped without cl65, but not when CI=true.
+if command -v cl65 >/dev/null; then
+    example=build/release/example
+    rm -rf "$example"
+    mkdir -p "$example/tmp"
+    cp examples/* "$example"/
+    if ! PATH="$PWD/build/release:$PWD/build/release/tests/standin/bin:$PATH" TEMP="$PWD/$example/tmp" \
+            make -C "$example" -j 4 >"$example.log" 2>&1; then
+        cat "$example.log" >&2
+        echo "the example's Makefile failed" >&2
+        exit 1
+    fi
+    for name in 'GREET#fc0801' 'HELLO#fc0801'; do
+        [ -s "$example/$name" ] || { cat "$example.log" >&2; echo "the example made no $name" >&2; exit 1; }
+    done
+    if [ "$(grep -c '^Verified: unpacks ' "$example.log")" != 2 ] ||
+            ! grep -q '^Found an AppleSingle file: packing its data fork of [0-9]* bytes (ProDOS type 06, aux type 0803)\.$' \
+                "$example.log"; then
+        cat "$example.log" >&2
+        echo "the example's programs were not both packed and verified" >&2
+        exit 1
+    fi
+    echo "the example built and packed GREET and HELLO"
+elif [ "${CI:-}" = true ]; then
+    echo "cl65 is missing: CI runs the example's Makefile with it (apt-get install cc65)" >&2
+    exit 1
+else
+    echo "skipped: cl65 is not installed"
+fi
+
 echo "== packages"
 # The Debian changelog and copyright file, made from CHANGELOG.md and LICENSE
 # at build time, on fixtures.
@@ -176,8 +208,10 @@ for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump wine wineser
     command -v "$tool" >/dev/null || { echo "$tool is missing: see the README's Windows section" >&2; exit 1; }
 done
 windows=build/windows
+# Wine cannot run cl65: the Windows tests take the cc65 programs that the
+# optimised build made.
 cmake -S . -B "$windows" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-      -DTAILPACK_WERROR=ON >/dev/null
+      -DTAILPACK_WERROR=ON -DTAILPACK_CC65_FIXTURES="$PWD/build/release/tests/cc65" >/dev/null
 cmake --build "$windows" -j "$jobs"
 # tailpack.exe must run on a bare Windows: it may import system DLLs only,
 # never MinGW's runtime (libstdc++-6, libgcc_s_seh-1, libwinpthread-1).

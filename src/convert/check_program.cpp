@@ -2,6 +2,7 @@
 // made for the Commodore 64 is run on a model of the Apple II, where C000-CFFF
 // is I/O and D000-FFFF ROM, to see that it rebuilds the image and enters it.
 #include <cstdio>
+#include <string>
 
 #include "apple2/verify_program.h"
 #include "convert/convert.h"
@@ -11,8 +12,26 @@ namespace tailpack {
 namespace {
 
 constexpr double kAppleClockHz = 1'023'000.0;
+constexpr std::uint8_t kBrk = 0x00;
 
 }  // namespace
+
+std::string entry_brk_warning(const ImageBuffer& image, const StagedImage& staged)
+{
+    if (staged.start_address < staged.load_address || staged.start_address >= staged_end(staged)) {
+        return std::string();
+    }
+    const std::size_t at = staged.data_offset + (staged.start_address - staged.load_address);
+    if (at >= image.size() || image[at] != kBrk) {
+        return std::string();
+    }
+    char text[192];
+    std::snprintf(text, sizeof text,
+                  "WARNING: the program begins with BRK (00) at %04X: it would break into the monitor at once; "
+                  "is a header or a wrong load address left in the image?\n",
+                  staged.start_address);
+    return text;
+}
 
 ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& image,
                          const StagedImage& staged)
@@ -35,6 +54,7 @@ ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& ima
     for (const std::string& warning : report.warnings) {
         std::fprintf(stderr, "WARNING: %s\n", warning.c_str());
     }
+    std::fputs(entry_brk_warning(image, staged).c_str(), stderr);
     switch (report.outcome) {
     case apple2::VerifyOutcome::CouldNotVerify:
         std::fprintf(stderr, "WARNING: could not verify the program: %s\n", report.reason.c_str());

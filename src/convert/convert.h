@@ -20,7 +20,7 @@ using ImageBuffer = std::vector<std::uint8_t>;
 struct StagedImage {
     std::uint16_t load_address = 0;   // address of the first staged byte
     std::uint16_t start_address = 0;  // where the unpacked program is entered
-    std::size_t data_offset = 0;      // first staged byte in the source image: 0, or 3
+    std::size_t data_offset = 0;      // first staged byte in the image: 0, or 3
     std::size_t data_length = 0;      // number of staged bytes
 };
 
@@ -31,14 +31,19 @@ inline unsigned long staged_end(const StagedImage& staged)
     return staged.load_address + static_cast<unsigned long>(staged.data_length);
 }
 
-// A header that a source file carries in front of its program, though the
-// source should be a raw memory image.
-enum class HeaderKind { None, AppleSingle, Dos33Binary };
+// The header that a source file may carry in front of its program.
+enum class HeaderKind {
+    None,                     // a raw image
+    AppleSingle,              // an AppleSingle file, version 1 or 2, whose entries fit the file
+    AppleSingleCutShort,      // the same, but its head or an entry runs past the end of the file
+    AppleSingleOtherVersion,  // the AppleSingle magic, another version, and entries that fit
+    Dos33Binary,              // a DOS 3.3 binary file's 4-byte header
+};
 
 struct SourceHeader {
     HeaderKind kind = HeaderKind::None;
     // AppleSingle: the data fork (entry 1) and the ProDOS file info (entry
-    // 11), when the file has them.
+    // 11, version 2 only), when the file has them.
     bool has_data_fork = false;
     std::uint32_t data_fork_offset = 0;
     std::uint32_t data_fork_length = 0;
@@ -48,6 +53,17 @@ struct SourceHeader {
     // DOS 3.3 binary: what its 4-byte header holds.
     std::uint16_t dos33_address = 0;
     std::uint16_t dos33_length = 0;
+};
+
+// Where the image lies in a source file, by the file's header, and what is
+// said about it. Each text is whole lines, newline included, or empty.
+struct SourceImage {
+    bool usable = true;       // false: the run ends with status 2 after `error`
+    std::size_t offset = 0;   // the image's first byte in the file
+    std::size_t length = 0;   // the image's size
+    std::string found;        // standard output: the header found and unwrapped
+    std::string warning;      // standard error
+    std::string error;        // standard error, when not usable
 };
 
 // The cruncher's program after conversion to Applesoft.
@@ -95,17 +111,22 @@ ExitStatus claim_cruncher_files(const RunSettings& settings, CruncherFiles& file
 // program.out when no cruncher was started to write it.
 void release_cruncher_files(const RunSettings& settings, CruncherFiles& files, bool cruncher_started);
 
-// Reads the source image into `image`, applies "-s" and writes the cruncher
-// input file.
+// Reads the source file, leaves in `image` the program without the file's
+// header (see locate_image), applies "-s" and writes the cruncher input file.
 ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address,
                        ImageBuffer& image, StagedImage& staged);
 
-// Whether the source image plainly begins with an AppleSingle header or a
-// DOS 3.3 binary header (whose address must be `load_address`).
-SourceHeader detect_header(const ImageBuffer& image, std::uint16_t load_address);
+// Whether the source file begins with an AppleSingle header or a DOS 3.3
+// binary header (whose address must be `load_address`).
+SourceHeader detect_header(const ImageBuffer& file, std::uint16_t load_address);
 
-// The warning about such a header, newline included; empty for none.
-std::string header_warning(const SourceHeader& header, std::uint16_t load_address);
+// Where the image lies in a source file of `file_size` bytes with `header`,
+// loaded at `load_address` by its name `source_path`: the data fork of an
+// AppleSingle file, the body of a DOS 3.3 binary, or the whole file. Refuses
+// a file whose header contradicts itself or the name, and an image larger
+// than the RAM below C000.
+SourceImage locate_image(const SourceHeader& header, std::size_t file_size, std::uint16_t load_address,
+                         const std::string& source_path);
 
 // Where the staged bytes lie and where the program is entered, "-s" applied.
 StagedImage plan_staging(const ImageBuffer& image, std::uint16_t load_address, bool jump_option);
@@ -137,6 +158,10 @@ ExitStatus write_output(const RunSettings& settings, const ConvertedProgram& pro
 // place: in the same folder, short, so that any output name that can be
 // created can be written.
 std::string new_file_name(const std::string& output_name, unsigned long process_id, unsigned attempt);
+
+// The warning for a program whose entry, inside the staged image, holds 00
+// (BRK), newline included; empty otherwise.
+std::string entry_brk_warning(const ImageBuffer& image, const StagedImage& staged);
 
 // Runs the converted program's unpacker on a model Apple II and reports
 // whether it rebuilds the staged image (bytes `image`, placed by `staged`),

@@ -1,7 +1,7 @@
-// Headers that a source file should not have. The source is a raw memory
-// image, but two common Apple II file formats put a header in front of the
-// program, and that header would be unpacked at the load address as part of
-// it:
+// The headers that a source file may carry in front of its program. The
+// source is meant to be a raw memory image, but two common Apple II file
+// formats wrap the program, and the wrapper would otherwise be unpacked at
+// the load address as part of it:
 //
 // - AppleSingle, which cc65 writes for the Apple II by default. It begins
 //   with the magic 00 05 16 00, a 4-byte version and 16 filler bytes, then a
@@ -10,17 +10,19 @@
 //   entry 11 is the ProDOS file info: access (2 bytes), file type (2) and aux
 //   type (4), big-endian; version 1 laid it out otherwise, so it is read from
 //   version 2 files only. cc65 writes 58 bytes: the 26-byte head, two
-//   entries and the file info, then the data fork.
+//   entries and the file info, then the data fork. The image is the data
+//   fork.
 // - A DOS 3.3 binary file as it stands on a DOS 3.3 disk: the load address
 //   and the length of the rest, each two bytes, low byte first. The address
 //   must be the tail's and the length the rest of the file's, so that a raw
-//   image is not taken for one by chance.
+//   image is not taken for one by chance. The image is the rest.
 //
-// A file counts only when its header is whole and consistent: the magic
-// alone, or entries that run past the file, make no AppleSingle file.
+// An AppleSingle file whose entries do not fit it, or that has no data fork,
+// is refused rather than packed: no image can be made of it.
 #include <cstdio>
 #include <string>
 
+#include "apple2/apple2_facts.h"
 #include "convert/convert.h"
 
 namespace tailpack {
@@ -28,6 +30,7 @@ namespace tailpack {
 namespace {
 
 constexpr std::uint8_t kAppleSingleMagic[4] = {0x00, 0x05, 0x16, 0x00};
+constexpr std::uint32_t kAppleSingleVersion1 = 0x00010000;
 constexpr std::uint32_t kAppleSingleVersion2 = 0x00020000;
 constexpr std::size_t kAppleSingleVersionAt = 4;
 constexpr std::size_t kAppleSingleCountAt = 24;     // after magic, version and filler
@@ -36,6 +39,7 @@ constexpr std::size_t kAppleSingleEntryLength = 12;
 constexpr std::uint32_t kDataForkId = 1;
 constexpr std::uint32_t kProdosFileInfoId = 11;
 constexpr std::size_t kProdosFileInfoLength = 8;
+constexpr std::uint16_t kProdosBinType = 0x06;
 
 constexpr std::size_t kDos33HeaderLength = 4;
 
@@ -54,55 +58,76 @@ std::uint16_t little_endian16(const ImageBuffer& bytes, std::size_t at)
     return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
 }
 
-bool detect_apple_single(const ImageBuffer& image, SourceHeader& header)
+// Reads the entries of a file that begins with the AppleSingle magic and a
+// whole version. False when the head or an entry runs past the end.
+bool read_apple_single_entries(const ImageBuffer& file, bool version2, SourceHeader& header)
 {
-    if (image.size() < kAppleSingleHeadLength) {
+    if (file.size() < kAppleSingleHeadLength) {
+        return false;
+    }
+    const std::size_t count = big_endian16(file, kAppleSingleCountAt);
+    if (count * kAppleSingleEntryLength > file.size() - kAppleSingleHeadLength) {
+        return false;
+    }
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::size_t at = kAppleSingleHeadLength + index * kAppleSingleEntryLength;
+        const std::uint32_t id = big_endian32(file, at);
+        const std::uint32_t offset = big_endian32(file, at + 4);
+        const std::uint32_t length = big_endian32(file, at + 8);
+        if (static_cast<std::uint64_t>(offset) + length > file.size()) {
+            return false;
+        }
+        if (id == kDataForkId && !header.has_data_fork) {
+            header.has_data_fork = true;
+            header.data_fork_offset = offset;
+            header.data_fork_length = length;
+        } else if (id == kProdosFileInfoId && version2 && length >= kProdosFileInfoLength &&
+                   !header.has_prodos_info) {
+            header.has_prodos_info = true;
+            header.file_type = big_endian16(file, offset + 2);
+            header.aux_type = big_endian32(file, offset + 4);
+        }
+    }
+    return true;
+}
+
+bool detect_apple_single(const ImageBuffer& file, SourceHeader& header)
+{
+    if (file.size() < kAppleSingleVersionAt + 4) {
         return false;
     }
     for (std::size_t i = 0; i < sizeof kAppleSingleMagic; ++i) {
-        if (image[i] != kAppleSingleMagic[i]) {
+        if (file[i] != kAppleSingleMagic[i]) {
             return false;
         }
     }
-    const std::size_t count = big_endian16(image, kAppleSingleCountAt);
-    if (count * kAppleSingleEntryLength > image.size() - kAppleSingleHeadLength) {
-        return false;
-    }
-    const bool version2 = big_endian32(image, kAppleSingleVersionAt) == kAppleSingleVersion2;
+    const std::uint32_t version = big_endian32(file, kAppleSingleVersionAt);
+    const bool known = version == kAppleSingleVersion1 || version == kAppleSingleVersion2;
     SourceHeader found;
-    found.kind = HeaderKind::AppleSingle;
-    for (std::size_t index = 0; index < count; ++index) {
-        const std::size_t at = kAppleSingleHeadLength + index * kAppleSingleEntryLength;
-        const std::uint32_t id = big_endian32(image, at);
-        const std::uint32_t offset = big_endian32(image, at + 4);
-        const std::uint32_t length = big_endian32(image, at + 8);
-        if (static_cast<std::uint64_t>(offset) + length > image.size()) {
+    if (!read_apple_single_entries(file, version == kAppleSingleVersion2, found)) {
+        // Another version with entries that do not fit: not taken for
+        // AppleSingle at all.
+        if (!known) {
             return false;
         }
-        if (id == kDataForkId && !found.has_data_fork) {
-            found.has_data_fork = true;
-            found.data_fork_offset = offset;
-            found.data_fork_length = length;
-        } else if (id == kProdosFileInfoId && version2 && length >= kProdosFileInfoLength &&
-                   !found.has_prodos_info) {
-            found.has_prodos_info = true;
-            found.file_type = big_endian16(image, offset + 2);
-            found.aux_type = big_endian32(image, offset + 4);
-        }
+        header = SourceHeader();
+        header.kind = HeaderKind::AppleSingleCutShort;
+        return true;
     }
+    found.kind = known ? HeaderKind::AppleSingle : HeaderKind::AppleSingleOtherVersion;
     header = found;
     return true;
 }
 
-bool detect_dos33(const ImageBuffer& image, std::uint16_t load_address, SourceHeader& header)
+bool detect_dos33(const ImageBuffer& file, std::uint16_t load_address, SourceHeader& header)
 {
-    if (image.size() < kDos33HeaderLength || little_endian16(image, 0) != load_address ||
-        little_endian16(image, 2) != image.size() - kDos33HeaderLength) {
+    if (file.size() < kDos33HeaderLength || little_endian16(file, 0) != load_address ||
+        little_endian16(file, 2) != file.size() - kDos33HeaderLength) {
         return false;
     }
     header.kind = HeaderKind::Dos33Binary;
-    header.dos33_address = little_endian16(image, 0);
-    header.dos33_length = little_endian16(image, 2);
+    header.dos33_address = little_endian16(file, 0);
+    header.dos33_length = little_endian16(file, 2);
     return true;
 }
 
@@ -119,47 +144,105 @@ std::string hex(unsigned long value, int digits)
     return text;
 }
 
+// The warning for a file with the AppleSingle magic but a version tailpack
+// does not read, packed as it is.
+std::string other_version_warning(const SourceHeader& header, std::uint16_t load_address)
+{
+    std::string text =
+        "WARNING: the source is an AppleSingle file (cc65's default output for the Apple II), not a raw "
+        "image:\n         its header would be unpacked at " +
+        hex(load_address, 4) + " as part of the program.";
+    if (!header.has_data_fork) {
+        return text + " It has no data fork.\n";
+    }
+    return text + " Its data fork is " + byte_count(header.data_fork_length) + " at offset " +
+           std::to_string(header.data_fork_offset) + ".\n";
+}
+
+// The data fork of an AppleSingle file, checked against the name's address.
+SourceImage locate_data_fork(const SourceHeader& header, std::uint16_t load_address,
+                             const std::string& source_path)
+{
+    SourceImage image;
+    if (!header.has_data_fork) {
+        image.usable = false;
+        image.error = source_path + ": the AppleSingle file has no data fork.\n";
+        return image;
+    }
+    if (header.has_prodos_info && header.file_type == kProdosBinType && header.aux_type != load_address) {
+        image.usable = false;
+        image.error = source_path + ": the AppleSingle file loads at " + hex(header.aux_type, 4) +
+                      ", but its name says " + hex(load_address, 4) + "; its tail should be #" +
+                      hex(kProdosBinType, 2) + hex(header.aux_type, 4) + ".\n";
+        return image;
+    }
+    if (header.has_prodos_info && header.file_type != kProdosBinType) {
+        image.warning = "WARNING: the AppleSingle file's ProDOS type is " + hex(header.file_type, 2) +
+                        ", not 06 (BIN).\n";
+    }
+    image.offset = header.data_fork_offset;
+    image.length = header.data_fork_length;
+    image.found = "Found an AppleSingle file: packing its data fork of " + byte_count(image.length);
+    if (header.has_prodos_info) {
+        image.found += " (ProDOS type " + hex(header.file_type, 2) + ", aux type " + hex(header.aux_type, 4) + ")";
+    }
+    image.found += ".\n";
+    return image;
+}
+
 }  // namespace
 
-SourceHeader detect_header(const ImageBuffer& image, std::uint16_t load_address)
+SourceHeader detect_header(const ImageBuffer& file, std::uint16_t load_address)
 {
     SourceHeader header;
-    if (!detect_apple_single(image, header)) {
-        detect_dos33(image, load_address, header);
+    if (!detect_apple_single(file, header)) {
+        detect_dos33(file, load_address, header);
     }
     return header;
 }
 
-std::string header_warning(const SourceHeader& header, std::uint16_t load_address)
+SourceImage locate_image(const SourceHeader& header, std::size_t file_size, std::uint16_t load_address,
+                         const std::string& source_path)
 {
-    const std::string unpacked = "         its " +
-                                 std::string(header.kind == HeaderKind::Dos33Binary ? "4 bytes" : "header") +
-                                 " would be unpacked at " + hex(load_address, 4) + " as part of the program.";
+    SourceImage image;
+    image.length = file_size;
+    std::string too_large = "Source image '" + source_path + "' is " + std::to_string(file_size) + " bytes";
     switch (header.kind) {
     case HeaderKind::None:
         break;
-    case HeaderKind::AppleSingle: {
-        std::string text =
-            "WARNING: the source is an AppleSingle file (cc65's default output for the Apple II), not a raw "
-            "image:\n" +
-            unpacked;
-        if (!header.has_data_fork) {
-            return text + " It has no data fork.\n";
-        }
-        text += " Its data fork is " + byte_count(header.data_fork_length) + " at offset " +
-                std::to_string(header.data_fork_offset);
-        if (header.has_prodos_info) {
-            text += ", ProDOS type " + hex(header.file_type, 2) + ", aux type " + hex(header.aux_type, 4);
-        }
-        return text + ".\n";
-    }
+    case HeaderKind::AppleSingle:
+        image = locate_data_fork(header, load_address, source_path);
+        too_large = "Source image '" + source_path + "' is an AppleSingle file whose data fork is " +
+                    std::to_string(image.length) + " bytes";
+        break;
+    case HeaderKind::AppleSingleCutShort:
+        image.usable = false;
+        image.error = source_path + ": the AppleSingle file is cut short: its entries run past its end.\n";
+        break;
+    case HeaderKind::AppleSingleOtherVersion:
+        image.warning = other_version_warning(header, load_address);
+        break;
     case HeaderKind::Dos33Binary:
-        return "WARNING: the source begins with a DOS 3.3 binary file's header (address " +
-               hex(header.dos33_address, 4) + ", length " + std::to_string(header.dos33_length) +
-               "), not a raw image:\n" + unpacked + " The image is the " + byte_count(header.dos33_length) +
-               " after them.\n";
+        image.offset = kDos33HeaderLength;
+        image.length = header.dos33_length;
+        image.found = "Found a DOS 3.3 binary file header: packing the " + byte_count(image.length) +
+                      " after it.\n";
+        too_large = "Source image '" + source_path + "' is " + std::to_string(image.length) +
+                    " bytes after its DOS 3.3 header";
+        break;
     }
-    return std::string();
+    if (image.usable && image.length > apple2::kLargestImage) {
+        image.usable = false;
+        image.error = too_large + "; at most " + std::to_string(apple2::kLargestImage) +
+                      " fit in Apple II memory below C000.\n";
+    }
+    if (!image.usable) {
+        image.offset = 0;
+        image.length = 0;
+        image.found.clear();
+        image.warning.clear();
+    }
+    return image;
 }
 
 }  // namespace tailpack

@@ -1,12 +1,14 @@
-// Image staging: the source file is a raw Apple II memory image with no
-// header; its first byte belongs at the load address from the tail (a file
-// that plainly carries a header gets a warning, see detect_header.cpp). The
+// Image staging: the source file holds an Apple II memory image whose first
+// byte belongs at the load address from the tail. A raw image is taken
+// whole; an AppleSingle file or a DOS 3.3 binary gives up its program, the
+// data fork or the body after the 4-byte header (see detect_header.cpp). The
 // cruncher takes the image as a Commodore-style program file: the load
 // address, low byte first, then the bytes.
 //
 // With "-s", an image that begins with a JMP (4C lo hi), the usual first
 // instruction of a program that keeps its data up front, loses those three
 // bytes: the unpacker then enters the program at the JMP's target itself.
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -20,12 +22,16 @@ namespace {
 constexpr std::uint8_t kJmpAbsolute = 0x4C;
 constexpr std::size_t kJmpLength = 3;
 
-// Reads the whole source image; on failure the message is printed.
-ExitStatus read_source(const std::string& source_path, ImageBuffer& image)
+// The largest source file read: ProDOS's largest file. A file can be larger
+// than the image it holds by its header and, for AppleSingle, other forks.
+constexpr std::uint64_t kLargestSourceFile = 0x1000000;
+
+// Reads the whole source file; on failure the message is printed.
+ExitStatus read_source(const std::string& source_path, ImageBuffer& file)
 {
-    platform::File file;
+    platform::File handle;
     std::uint64_t size = 0;
-    switch (platform::open_for_reading(source_path, platform::ReadRule::AnyRegularFile, file, size)) {
+    switch (platform::open_for_reading(source_path, platform::ReadRule::AnyRegularFile, handle, size)) {
     case platform::OpenResult::Opened:
         break;
     case platform::OpenResult::Failed:
@@ -35,17 +41,36 @@ ExitStatus read_source(const std::string& source_path, ImageBuffer& image)
         std::fprintf(stderr, "%s: not a regular file\n", source_path.c_str());
         return StatusSourceOpen;
     }
-    if (size > apple2::kLargestImage) {
-        platform::close_file(file, true);
+    if (size > kLargestSourceFile) {
+        platform::close_file(handle, true);
         std::fprintf(stderr,
                      "Source image '%s' is %llu bytes; at most %zu fit in Apple II memory below C000.\n",
                      source_path.c_str(), static_cast<unsigned long long>(size), apple2::kLargestImage);
         return StatusSourceOpen;
     }
-    image.assign(static_cast<std::size_t>(size), 0);
-    if (!platform::close_file(file, platform::read_exactly(file, image.data(), image.size()))) {
+    file.assign(static_cast<std::size_t>(size), 0);
+    if (!platform::close_file(handle, platform::read_exactly(handle, file.data(), file.size()))) {
         report_system_error(source_path);
         return StatusSourceOpen;
+    }
+    return StatusOk;
+}
+
+// Leaves in `image` the program that the source file holds: the whole of a
+// raw image, or what lies inside its header.
+ExitStatus unwrap_image(const RunSettings& settings, std::uint16_t load_address, ImageBuffer& image)
+{
+    const SourceImage found =
+        locate_image(detect_header(image, load_address), image.size(), load_address, settings.source_path);
+    if (!found.usable) {
+        std::fputs(found.error.c_str(), stderr);
+        return StatusSourceOpen;
+    }
+    std::fputs(found.found.c_str(), stdout);
+    std::fputs(found.warning.c_str(), stderr);
+    if (found.offset != 0 || found.length != image.size()) {
+        image.erase(image.begin() + static_cast<std::ptrdiff_t>(found.offset + found.length), image.end());
+        image.erase(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(found.offset));
     }
     return StatusOk;
 }
@@ -111,7 +136,10 @@ ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address,
     if (status != StatusOk) {
         return status;
     }
-    std::fputs(header_warning(detect_header(image, load_address), load_address).c_str(), stderr);
+    status = unwrap_image(settings, load_address, image);
+    if (status != StatusOk) {
+        return status;
+    }
     staged = plan_staging(image, load_address, settings.jump_option);
     if (settings.jump_option) {
         if (staged.data_offset == kJmpLength) {

@@ -190,63 +190,6 @@ TEST(Conversion, StagingWithAndWithoutTheJumpOption)
     }
 }
 
-TEST(Conversion, ASourceWithAHeaderIsWarnedAboutAndConvertedAsItIs)
-{
-    const Bytes program = {0xA9, 0xC1, 0x60};  // LDA #$C1, RTS
-    // An AppleSingle file as cl65 -t apple2 writes it: the 26-byte head
-    // (magic, version 2, filler, 2 entries), the data fork entry (58, 3),
-    // the ProDOS file info entry (50, 8), the file info (access C3, type 06,
-    // aux type 0803), then the data fork.
-    const Bytes cc65 = {
-        0x00, 0x05, 0x16, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00,
-        0x00, 0x3A, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x0B, 0x00, 0x00, 0x00, 0x32, 0x00, 0x00,
-        0x00, 0x08, 0x00, 0xC3, 0x00, 0x06, 0x00, 0x00, 0x08, 0x03, 0xA9, 0xC1, 0x60,
-    };
-    // The same with one entry, the data fork at 38; and with none.
-    Bytes fork_only(cc65.begin(), cc65.begin() + 26);
-    fork_only[25] = 0x01;
-    fork_only = concat(concat(fork_only, {0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x26, 0x00, 0x00, 0x00, 0x03}),
-                       program);
-    Bytes no_entries(cc65.begin(), cc65.begin() + 26);
-    no_entries[25] = 0x00;
-
-    const std::string apple_single =
-        "WARNING: the source is an AppleSingle file (cc65's default output for the Apple II), not a raw image:\n"
-        "         its header would be unpacked at 0803 as part of the program.";
-    struct Case {
-        const char* name;
-        Bytes source;
-        std::string err;
-    };
-    const std::vector<Case> cases = {
-        {"cc65's AppleSingle", cc65,
-         apple_single + " Its data fork is 3 bytes at offset 58, ProDOS type 06, aux type 0803.\n"},
-        {"AppleSingle without file info", fork_only, apple_single + " Its data fork is 3 bytes at offset 38.\n"},
-        {"AppleSingle without a data fork", no_entries, apple_single + " It has no data fork.\n"},
-        {"DOS 3.3", concat({0x03, 0x08, 0x03, 0x00}, program),
-         "WARNING: the source begins with a DOS 3.3 binary file's header (address 0803, length 3), not a raw "
-         "image:\n"
-         "         its 4 bytes would be unpacked at 0803 as part of the program. The image is the 3 bytes after "
-         "them.\n"},
-        {"a raw image that almost looks like DOS 3.3", concat({0x03, 0x08, 0x04, 0x00}, program), ""},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        Conversion c;
-        write_file(c.scratch / "HELLO#060803", test.source);
-        const Outcome outcome = c.run({"HELLO#060803", "hello"});
-        EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(outcome.err, test.err);
-        // The header goes to the cruncher with the rest.
-        EXPECT_EQ(read_file(c.temp / "program.inp"), concat({0x03, 0x08}, test.source));
-        EXPECT_EQ(outcome.out.substr(0, c.executing("0x0803").size()), c.executing("0x0803"));
-        EXPECT_NE(outcome.out.find("Verified: unpacks " + std::to_string(test.source.size()) + " bytes at 0803-"),
-                  std::string::npos)
-            << outcome.out;
-    }
-}
-
 TEST(Conversion, TemporaryDirectoryFromTemp)
 {
     // Unset: /tmp. With a trailing "/": the separator is added all the same.

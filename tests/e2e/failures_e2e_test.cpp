@@ -238,7 +238,7 @@ TEST(Failure, TheLargestProgramGoesOnToTheCheckAndOneByteMoreIsRefused)
         FailureRun r;
         Bytes image(c.image_size);
         for (std::size_t i = 0; i < image.size(); ++i) {
-            image[i] = static_cast<std::uint8_t>(i * 13 + i / 251);
+            image[i] = static_cast<std::uint8_t>(i * 13 + i / 251 + 1);  // no BRK at the entry
         }
         write_file(r.scratch / "A#060800", image);
         r.environment.extra["STANDIN_PAD"] = c.pad;

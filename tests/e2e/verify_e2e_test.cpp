@@ -109,7 +109,7 @@ TEST(Verification, AProgramTooLargeForBasicSystemIsVerifiedWithAWarning)
     Scratch scratch;
     Bytes image(40000);
     for (std::size_t i = 0; i < image.size(); ++i) {
-        image[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+        image[i] = static_cast<std::uint8_t>(i * 7 + i / 256 + 1);  // no BRK at the entry
     }
     write_file(scratch / "BIG#062000", image);
     const Outcome outcome = run_tailpack({"BIG#062000", "big"}, temp_at(scratch.dir()), scratch.dir());

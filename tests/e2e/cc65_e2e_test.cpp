@@ -1,0 +1,86 @@
+// Programs as cc65 builds them for the Apple II: AppleSingle files with the
+// program in the data fork, loading at 0803. Built from tests/cc65 with cl65
+// when the tests are built; converted here with the stand-in, and checked on
+// tailpack's model that the data fork, not the header, is unpacked at 0803.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "fixtures/cc65_apple_single.h"
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The programs and how each was built.
+const char* const kPrograms[][2] = {
+    {"hello-apple2", "cl65 -t apple2 -O hello.c"},
+    {"hello-apple2enh", "cl65 -t apple2enh -O hello.c"},
+    {"beep-apple2", "cl65 -t apple2 -C apple2-asm.cfg -u __EXEHDR__ beep.s apple2.lib"},
+};
+
+std::string hex4(unsigned long value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04lX", value);
+    return text;
+}
+
+TEST(Cc65, ItsAppleSingleProgramsUnpackTheirDataForkAt0803)
+{
+    const fs::path dir = CC65_PROGRAMS_DIR;
+    const auto header_length = static_cast<std::ptrdiff_t>(fixtures::kCc65AppleSingleHeader.size());
+    if (dir.empty() || !fs::exists(dir / kPrograms[0][0])) {
+        const char* ci = std::getenv("CI");
+        if (ci != nullptr && std::string(ci) == "true") {
+            FAIL() << "no cc65 programs in '" << dir.string()
+                   << "': CI needs cl65 when the tests are built (apt-get install cc65)";
+        }
+        GTEST_SKIP() << "no cc65 programs in '" << dir.string() << "': cl65 was not found when the tests were built";
+    }
+    for (const auto& program : kPrograms) {
+        SCOPED_TRACE(program[1]);
+        const std::optional<Bytes> file = read_file(dir / program[0]);
+        ASSERT_TRUE(file) << (dir / program[0]).string();
+        // cl65's header, as the hand-checked one, for a data fork of the
+        // rest of the file.
+        ASSERT_GT(file->size(), fixtures::kCc65AppleSingleHeader.size());
+        const Bytes fork(file->begin() + header_length, file->end());
+        const Bytes expected = fixtures::cc65_apple_single(fork);
+        EXPECT_EQ(Bytes(file->begin(), file->begin() + header_length), Bytes(expected.begin(), expected.begin() + header_length));
+
+        Scratch scratch;
+        const fs::path temp = scratch / "tmp";
+        fs::create_directory(temp);
+        write_file(scratch / "HELLO#060803", *file);
+        const Outcome outcome = run_tailpack({"HELLO#060803", "hello"}, temp_at(temp), scratch.dir());
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        const std::string head = "Found an AppleSingle file: packing its data fork of " +
+                                 std::to_string(fork.size()) + " bytes (ProDOS type 06, aux type 0803).\n" +
+                                 "Executing: exomizer sfx 0x0803 -n -o " + in_temp(temp, "program.out") + " " +
+                                 in_temp(temp, "program.inp") + "\n";
+        EXPECT_EQ(outcome.out.substr(0, head.size()), head);
+        EXPECT_EQ(read_file(temp / "program.inp"), concat({0x03, 0x08}, fork));
+        const std::string verified = "\nVerified: unpacks " + std::to_string(fork.size()) + " bytes at 0803-" +
+                                     hex4(0x0803 + fork.size() - 1) + " and enters at 0803 (";
+        EXPECT_NE(outcome.out.find(verified), std::string::npos) << outcome.out;
+        EXPECT_TRUE(fs::exists(scratch / "HELLO#fc0801"));
+
+        // Named for another load address, it is refused.
+        fs::remove(scratch / "HELLO#fc0801");
+        write_file(scratch / "HELLO#060800", *file);
+        const Outcome misnamed = run_tailpack({"HELLO#060800", "hello"}, temp_at(temp), scratch.dir());
+        EXPECT_EQ(misnamed.status, 2);
+        EXPECT_EQ(misnamed.out, "");
+        EXPECT_EQ(misnamed.err,
+                  "HELLO#060800: the AppleSingle file loads at 0803, but its name says 0800; its tail should be "
+                  "#060803.\n");
+        EXPECT_FALSE(fs::exists(scratch / "HELLO#fc0801"));
+    }
+}
+
+}  // namespace
+}  // namespace e2e
