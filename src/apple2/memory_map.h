@@ -20,8 +20,14 @@
 // vectors at 03D0-03FF (DOS and ProDOS entry, reset, IRQ and & vectors) and
 // the ProDOS global page at BF00-BFFF.
 //
-// The common accesses cost one compare: reads and fetches below C000, and
-// writes to 0400-BEFF, where the unpacked bytes go.
+// It also keeps count of the image's bytes that do not yet stand at their
+// place, updated by each write into the image, so that the run loop can ask
+// at no cost whether the image is in place each time control reaches the
+// entry.
+//
+// The common accesses cost one compare: reads and fetches below C000. A write
+// into the image costs two more and the count's update, and a write to the
+// zero page, the stack page or 0200-03CF one more.
 #ifndef TAILPACK_APPLE2_MEMORY_MAP_H
 #define TAILPACK_APPLE2_MEMORY_MAP_H
 
@@ -61,12 +67,33 @@ struct WatchedWrite {
 // the map; best made on the heap.
 class MemoryMap {
 public:
-    // image_start and image_length give the image's own bytes, whose writes
-    // to the watched pages are not reported. The range may run past FFFF.
-    MemoryMap(std::uint16_t image_start, std::size_t image_length, std::uint8_t fill)
-        : image_start_(image_start), image_end_(static_cast<std::uint64_t>(image_start) + image_length)
+    // image (image_length bytes, kept by the caller for the map's life) is
+    // what must come to stand from image_start; its own bytes' writes to the
+    // watched pages are not reported. The range may run past FFFF; its bytes
+    // from C000 up can never be in place. Every other byte of RAM holds fill
+    // until load() or the program sets it.
+    MemoryMap(const std::uint8_t* image, std::uint16_t image_start, std::size_t image_length, std::uint8_t fill)
+        : image_(image),
+          image_start_(image_start),
+          image_end_(static_cast<std::uint64_t>(image_start) + image_length),
+          image_ram_length_(bytes_below_io(image_start, image_length)),
+          differing_(image_length - image_ram_length_)
     {
         ram_.fill(fill);
+        for (std::uint32_t offset = 0; offset < image_ram_length_; ++offset) {
+            differing_ += image_[offset] != fill;
+        }
+    }
+
+    // Puts a byte in place before the run, as loading the program does.
+    void load(std::uint16_t address, std::uint8_t value)
+    {
+        const std::uint32_t offset = address - image_start_;
+        if (offset < image_ram_length_) {
+            differing_ += value != image_[offset];
+            differing_ -= ram_[address] != image_[offset];
+        }
+        ram_[address] = value;
     }
 
     // The Bus of the 6502 core.
@@ -80,6 +107,15 @@ public:
     }
     void write(std::uint16_t address, std::uint8_t value)
     {
+        // Into the image, in one unsigned compare.
+        const std::uint32_t offset = address - image_start_;
+        if (offset < image_ram_length_) {
+            const std::uint8_t wanted = image_[offset];
+            differing_ += value != wanted;
+            differing_ -= ram_[address] != wanted;
+            ram_[address] = value;
+            return;
+        }
         // 0400-BEFF in one unsigned compare.
         if (static_cast<std::uint16_t>(address - kVectorsEnd) < kGlobalPageStart - kVectorsEnd) {
             ram_[address] = value;
@@ -88,12 +124,13 @@ public:
         write_elsewhere(address, value);
     }
 
+    // True when every byte of the image stands at its place.
+    bool image_in_place() const { return differing_ == 0; }
+
     // The address of the instruction about to run, for the hazard record.
     void set_instruction_pc(std::uint16_t pc) { instruction_pc_ = pc; }
 
-    // RAM as it stands, for setting up and checking. Access here is not
-    // recorded.
-    std::uint8_t* ram() { return ram_.data(); }
+    // RAM as it stands, for checking. Access here is not recorded.
     const std::uint8_t* ram() const { return ram_.data(); }
 
     std::uint64_t hazard_count() const { return hazard_count_; }
@@ -102,6 +139,15 @@ public:
     const WatchedWrite& global_page_write() const { return global_page_write_; }
 
 private:
+    static std::uint32_t bytes_below_io(std::uint16_t start, std::size_t length)
+    {
+        if (start >= kIoStart) {
+            return 0;
+        }
+        const std::size_t room = kIoStart - start;
+        return static_cast<std::uint32_t>(length < room ? length : room);
+    }
+
     // Writes below 0400, from BF00 up, and outside RAM.
     void write_elsewhere(std::uint16_t address, std::uint8_t value)
     {
@@ -142,8 +188,11 @@ private:
     }
 
     std::array<std::uint8_t, kIoStart> ram_;
-    std::uint16_t image_start_;
+    const std::uint8_t* image_;
+    std::uint32_t image_start_;
     std::uint64_t image_end_;
+    std::uint32_t image_ram_length_;  // the image's bytes below C000
+    std::size_t differing_;           // image bytes not yet in place, those from C000 up included
     std::uint16_t instruction_pc_ = 0;
     std::uint64_t hazard_count_ = 0;
     Hazard first_hazard_;

@@ -16,17 +16,24 @@
 // depends on it, the run is made twice, with that RAM filled with 00 and with
 // FF, and both must agree.
 //
-// A run ends when the PC arrives at the start address after at least one
-// instruction of the unpacker has run. An unpacker may begin at the very
+// The program is entered when the PC arrives at the start address, after at
+// least one instruction of the unpacker has run, with the image in place: a
+// running count of the image bytes that still differ makes each arrival cost
+// one compare. An earlier arrival does not end the run. The real unpackers'
+// start-up code passes through the next few addresses after the CALL before
+// it moves itself away, so an image loaded and entered at 080E-0816 is passed
+// through long before it is there; and an unpacker may begin at the very
 // address it is to enter (CALL 2061 and a program entered at 080D, as "-s"
 // gives for an image at 0800 that begins JMP $080D): it moves itself away,
-// unpacks over its old place and jumps back, and is judged, like any other,
-// by what it has unpacked when it arrives. A run stops short when it leaves
+// unpacks over its old place and jumps back. A run stops short when it leaves
 // RAM (an instruction taken from C000 up), meets BRK, an undocumented opcode
-// or an instruction that jumps to itself, or uses up the step limit. It passes
-// when it reached the start address without touching C000-FFFF and the image
-// stands at its load address. Bytes of the image from C000 up can never be
-// there: 48 KB of RAM is all an Apple II program has below the I/O page.
+// or an instruction that jumps to itself, or uses up the step limit; if it
+// had passed the start address before, it is judged as if it had stopped at
+// that first arrival, with the cycles, the accesses to C000-FFFF and the
+// writes it had made by then. It passes when it reached the start address
+// without touching C000-FFFF and the image stands at its load address. Bytes
+// of the image from C000 up can never be there: 48 KB of RAM is all an
+// Apple II program has below the I/O page.
 #include "apple2/verify_program.h"
 
 #include <cstdio>
@@ -137,7 +144,7 @@ const char* region_name(std::uint16_t address)
     return address < kRomStart ? "I/O" : "ROM";
 }
 
-enum class Stop { AtEntry, OutOfRam, Brk, Undocumented, EndlessLoop, StepLimit };
+enum class Stop { AtEntry, PassedEntry, OutOfRam, Brk, Undocumented, EndlessLoop, StepLimit };
 
 struct StopPoint {
     Stop stop = Stop::AtEntry;
@@ -145,13 +152,17 @@ struct StopPoint {
     std::uint8_t opcode = 0;
 };
 
-// Runs the CPU until it reaches the entry or stops. This is the hot loop: a
-// 46 KB image takes one and a half million instructions per run. flatten has
-// the compiler inline the whole of step here, and the registers work on a
-// local copy, so that they can stay in machine registers from one instruction
-// to the next (a store into RAM could otherwise alias the caller's Cpu).
+// Runs the CPU until it reaches the entry with the image in place, or stops;
+// with stop_on_pass also at an arrival at the entry before the image is in
+// place (PassedEntry), to be resumed with it false. The first instruction
+// runs in any case, so a resumed run goes on from the entry. This is the hot
+// loop: a 46 KB image takes one and a half million instructions per run.
+// flatten has the compiler inline the whole of step here, and the registers
+// work on a local copy, so that they can stay in machine registers from one
+// instruction to the next (a store into RAM could otherwise alias the
+// caller's Cpu).
 [[gnu::flatten]] StopPoint run_to_entry(mos6502::Cpu& state, MemoryMap& memory, std::uint16_t entry,
-                                        std::uint64_t step_limit)
+                                        std::uint64_t step_limit, bool stop_on_pass)
 {
     mos6502::Cpu cpu = state;
     const std::uint8_t* ram = memory.ram();
@@ -161,8 +172,14 @@ struct StopPoint {
         const std::uint16_t pc = cpu.pc;
         at.pc = pc;
         if (pc == entry && cpu.instructions != first_instruction) {
-            at.stop = Stop::AtEntry;
-            break;
+            if (memory.image_in_place()) {
+                at.stop = Stop::AtEntry;
+                break;
+            }
+            if (stop_on_pass) {
+                at.stop = Stop::PassedEntry;
+                break;
+            }
         }
         if (pc >= kIoStart) {
             at.stop = Stop::OutOfRam;
@@ -197,6 +214,7 @@ std::string stop_reason(const StopPoint& at, std::uint16_t entry, std::uint64_t 
     const std::string before = " before reaching " + hex4(entry);
     switch (at.stop) {
     case Stop::AtEntry:
+    case Stop::PassedEntry:
         break;
     case Stop::OutOfRam:
         return std::string("the unpacker ran into ") + region_name(at.pc) + " at " + hex4(at.pc) + before;
@@ -256,21 +274,38 @@ std::string compare_image(const VerifyRequest& request, const MemoryMap& memory)
            " (expected " + hex2(expected) + ", found " + hex2(found) + ")";
 }
 
+// The run judged as if it had stopped at the entry now.
+RunResult judge_at_entry(const VerifyRequest& request, const MemoryMap& memory, const mos6502::Cpu& cpu)
+{
+    RunResult result;
+    result.reached_entry = true;
+    result.cycles = cpu.cycles;
+    result.instructions = cpu.instructions;
+    result.vector_write = memory.vector_write();
+    result.global_page_write = memory.global_page_write();
+    result.failure = memory.hazard_count() != 0 ? hazard_reason(memory) : compare_image(request, memory);
+    return result;
+}
+
+// The program is entered at the first arrival at the entry with the image in
+// place: the unpacker's own start-up may pass through that address long
+// before it has unpacked anything. When no arrival finds the image in place
+// before the run stops, the run is judged at the first arrival of all, as
+// it stood then.
 RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, std::uint8_t fill)
 {
     const std::size_t image_length = request.image == nullptr ? 0 : request.image_length;
     // 48 KB: on the heap rather than the stack.
-    const auto map = std::make_unique<MemoryMap>(request.load_address, image_length, fill);
+    const auto map = std::make_unique<MemoryMap>(request.image, request.load_address, image_length, fill);
     MemoryMap& memory = *map;
-    std::uint8_t* ram = memory.ram();
-    ram[kApplesoftProgramStart - 1] = 0;
+    memory.load(kApplesoftProgramStart - 1, 0);
     for (std::size_t offset = 0; offset < request.program_length; ++offset) {
-        ram[kApplesoftProgramStart + offset] = request.program[offset];
+        memory.load(static_cast<std::uint16_t>(kApplesoftProgramStart + offset), request.program[offset]);
     }
     // As a JSR pushes it: the address of its last byte, high byte first.
     constexpr std::uint16_t pushed = kReturnAddress - 1;
-    ram[0x0100 + kStackAtEntry + 2] = static_cast<std::uint8_t>(pushed >> 8);
-    ram[0x0100 + kStackAtEntry + 1] = static_cast<std::uint8_t>(pushed & 0xFF);
+    memory.load(0x0100 + kStackAtEntry + 2, static_cast<std::uint8_t>(pushed >> 8));
+    memory.load(0x0100 + kStackAtEntry + 1, static_cast<std::uint8_t>(pushed & 0xFF));
 
     mos6502::Cpu cpu;
     cpu.pc = call_address;
@@ -278,24 +313,22 @@ RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, std
     cpu.s = kStackAtEntry;
     cpu.p = kStatusAtEntry;
 
-    RunResult result;
-    const StopPoint at = run_to_entry(cpu, memory, request.start_address, request.step_limit);
-    const std::string stop = stop_reason(at, request.start_address, request.step_limit);
-    result.cycles = cpu.cycles;
-    result.instructions = cpu.instructions;
-    if (!stop.empty()) {
-        result.failure = stop;
+    StopPoint at = run_to_entry(cpu, memory, request.start_address, request.step_limit, true);
+    if (at.stop == Stop::PassedEntry) {
+        const RunResult first_pass = judge_at_entry(request, memory, cpu);
+        at = run_to_entry(cpu, memory, request.start_address, request.step_limit, false);
+        if (at.stop != Stop::AtEntry) {
+            return first_pass;
+        }
+    }
+    if (at.stop != Stop::AtEntry) {
+        RunResult result;
+        result.failure = stop_reason(at, request.start_address, request.step_limit);
+        result.cycles = cpu.cycles;
+        result.instructions = cpu.instructions;
         return result;
     }
-    result.reached_entry = true;
-    result.vector_write = memory.vector_write();
-    result.global_page_write = memory.global_page_write();
-    if (memory.hazard_count() != 0) {
-        result.failure = hazard_reason(memory);
-        return result;
-    }
-    result.failure = compare_image(request, memory);
-    return result;
+    return judge_at_entry(request, memory, cpu);
 }
 
 // The warnings that the runs which reached the entry give, each once.

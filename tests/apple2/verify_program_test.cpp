@@ -120,30 +120,31 @@ TEST(VerifyProgram, EntryInsideTheImageIsVerified)
               VerifyOutcome::Verified);
 }
 
-// A stub entered at its own address, 080D, that unpacks over itself: it
-// moves a copy loop to 0300 and runs it there; the loop copies the first
-// `copied` bytes of `image` from behind the stub to 0803 and jumps back to
-// 080D, where the image now stands.
-Bytes self_entering_program(const Bytes& image, std::size_t copied)
+// A stub that unpacks over itself: it moves a copy loop to 0300 and runs it
+// there; the loop copies the first `copied` bytes of `image` from behind the
+// stub to `destination`, runs `extra` and jumps to `entry`. Its own start-up
+// runs 080D (LDX), 080F (LDA), 0812 (STA), 0815 (DEX), 0816 (BPL), 0818 (JMP).
+Bytes self_entering_program(const Bytes& image, std::size_t copied, std::uint16_t destination = 0x0803,
+                            std::uint16_t entry = kStub, const Bytes& extra = {})
 {
     constexpr std::uint16_t kLoop = 0x0300;
     constexpr std::size_t kHeadLength = 14;
-    constexpr std::size_t kLoopLength = 16;
+    const std::size_t loop_length = 16 + extra.size();
     constexpr auto loop_source = static_cast<std::uint16_t>(kStub + kHeadLength);
-    constexpr auto image_source = static_cast<std::uint16_t>(loop_source + kLoopLength);
-    const Bytes head = Bytes{0xA2, kLoopLength - 1,                   // LDX #15
-                             0xBD, low(loop_source), high(loop_source),  // LDA loop,X
-                             0x9D, low(kLoop), high(kLoop),              // STA 0300,X
-                             0xCA,                                       // DEX
-                             0x10, 0xF7} +                               // BPL to the LDA
+    const auto image_source = static_cast<std::uint16_t>(loop_source + loop_length);
+    const Bytes head = Bytes{0xA2, static_cast<std::uint8_t>(loop_length - 1),  // LDX #length-1
+                             0xBD, low(loop_source), high(loop_source),         // LDA loop,X
+                             0x9D, low(kLoop), high(kLoop),                     // STA 0300,X
+                             0xCA,                                              // DEX
+                             0x10, 0xF7} +                                      // BPL to the LDA
                        jmp(kLoop);
-    const Bytes loop = Bytes{0xA0, 0x00,                                // LDY #0
-                             0xB9, low(image_source), high(image_source),  // LDA image,Y
-                             0x99, 0x03, 0x08,                             // STA 0803,Y
-                             0xC8,                                         // INY
-                             0xC0, static_cast<std::uint8_t>(copied),       // CPY #copied
-                             0xD0, 0xF5} +                                 // BNE to the LDA
-                       jmp(kStub);
+    const Bytes loop = Bytes{0xA0, 0x00,                                     // LDY #0
+                             0xB9, low(image_source), high(image_source),       // LDA image,Y
+                             0x99, low(destination), high(destination),         // STA destination,Y
+                             0xC8,                                              // INY
+                             0xC0, static_cast<std::uint8_t>(copied),           // CPY #copied
+                             0xD0, 0xF5} +                                      // BNE to the LDA
+                       extra + jmp(entry);
     return stub_program(head + loop + image);
 }
 
@@ -180,6 +181,85 @@ TEST(VerifyProgram, UnpackerThatStartsAtTheEntryIsJudgedByWhatItUnpacks)
         EXPECT_EQ(report.reason, test.reason);
         EXPECT_EQ(report.instructions, test.instructions);
     }
+}
+
+TEST(VerifyProgram, AnArrivalBeforeTheImageIsInPlaceDoesNotEndTheRun)
+{
+    // Loaded and entered at 080F, which the stub's start-up passes through
+    // as its second instruction, long before the image is there.
+    const Bytes image = test_image(16);
+    constexpr std::uint16_t kEntry = 0x080F;
+    // The start-up: LDX, LDA STA DEX BPL for each of the loop's 16 bytes (19
+    // with a 3-byte extra), JMP; the loop: LDY, then LDA STA INY CPY BNE for
+    // each byte copied, the extra, JMP.
+    constexpr std::uint64_t kStartUp = 1 + 16 * 4 + 1;
+    constexpr std::uint64_t kLongerStartUp = 1 + 19 * 4 + 1;
+    struct Case {
+        const char* name;
+        Bytes program;
+        VerifyOutcome outcome;
+        std::string reason;
+        std::uint64_t instructions;
+        std::vector<std::string> warnings;
+    };
+    // Judged at the first arrival, after the LDX, with the stub's own
+    // bytes at 080F: BD 1B 08 ...
+    const std::string at_first_arrival =
+        "16 of 16 unpacked bytes differ from the image, the first at 080F (expected 47, found BD)";
+    const std::string vectors = "the unpacker wrote to the page-3 vectors at 03F2";
+    const std::vector<Case> cases = {
+        {"unpacks and enters", self_entering_program(image, 16, kEntry, kEntry), VerifyOutcome::Verified, "",
+         kStartUp + 1 + 16 * 5 + 1, {}},
+        // Once the image is in place the first arrival is the one that counts.
+        {"I/O after the first arrival", self_entering_program(image, 16, kEntry, kEntry, sta(0xC000)),
+         VerifyOutcome::Failed,
+         "the unpacker wrote to I/O at C000 (instruction at 030D); 1 access to C000-FFFF in all",
+         kLongerStartUp + 1 + 16 * 5 + 1 + 1, {}},
+        {"vectors after the first arrival", self_entering_program(image, 16, kEntry, kEntry, sta(0x03F2)),
+         VerifyOutcome::Verified, "", kLongerStartUp + 1 + 16 * 5 + 1 + 1, {vectors}},
+        // One byte short, the image is never in place: the JMP to 080F runs
+        // its first byte, 47, which is no documented opcode. The run is
+        // judged as it stood at the first arrival, without what came after.
+        {"one byte short", self_entering_program(image, 15, kEntry, kEntry), VerifyOutcome::Failed,
+         at_first_arrival, 1, {}},
+        {"one byte short, I/O after the first arrival",
+         self_entering_program(image, 15, kEntry, kEntry, sta(0xC000) + sta(0x03F2)), VerifyOutcome::Failed,
+         at_first_arrival, 1, {}},
+        {"never comes back", self_entering_program(image, 16, kEntry, 0xD000), VerifyOutcome::Failed,
+         at_first_arrival, 1, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const VerifyReport report = verify(test.program, image, kEntry, kEntry);
+        EXPECT_EQ(report.outcome, test.outcome);
+        EXPECT_EQ(report.reason, test.reason);
+        EXPECT_EQ(report.instructions, test.instructions);
+        EXPECT_EQ(report.warnings, test.warnings);
+    }
+}
+
+TEST(VerifyProgram, AnEntryPassedOnEveryTurnOfALoopIsEnteredOnceTheImageIsInPlace)
+{
+    const Bytes image = test_image(16);
+    // Entered at the copy loop's LDA at 080F, passed on each of its turns;
+    // the image is in place when the JMP comes back there after the last.
+    const VerifyReport copying = verify(copying_program(image, kLoad, 0x080F), image, kLoad, 0x080F);
+    EXPECT_EQ(copying.outcome, VerifyOutcome::Verified);
+    EXPECT_EQ(copying.reason, "");
+    // As many as a run entered elsewhere: LDY, 16 times LDA STA INY CPY
+    // BNE, JMP.
+    EXPECT_EQ(copying.instructions, 2u + 5u * 16u);
+    EXPECT_EQ(copying.cycles, 2u + 16u * (4 + 5 + 2 + 2) + 15u * 3 + 2 + 3);
+
+    // INX, JMP back to it: the entry, passed half a million times with
+    // nothing unpacked, is judged at the first of them.
+    const Bytes count_up = {0xE8, 0x4C, 0x0D, 0x08};
+    const VerifyReport looping = verify(stub_program(count_up + Bytes{0x00}), image, kLoad, kStub, 1'000'000);
+    EXPECT_EQ(looping.outcome, VerifyOutcome::Failed);
+    EXPECT_EQ(looping.reason,
+              "16 of 16 unpacked bytes differ from the image, the first at 0C00 (expected 47, found 00)");
+    EXPECT_EQ(looping.instructions, 2u);
+    EXPECT_EQ(looping.cycles, 2u + 3u);
 }
 
 TEST(VerifyProgram, UnpackerStartsAsCallLeavesTheMachine)

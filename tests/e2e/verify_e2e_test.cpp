@@ -104,6 +104,30 @@ TEST(Verification, AnEntryWhereTheUnpackerStartsIsVerified)
         << outcome.out;
 }
 
+TEST(Verification, AnEntryThatTheUnpackersStartUpPassesThroughIsVerified)
+{
+    // The stand-in's start-up runs 080D, 080F, 0811...: an image loaded and
+    // entered at 080F is passed through before it is unpacked there.
+    Scratch scratch;
+    Bytes image;
+    for (std::size_t i = 0; i < 300; ++i) {
+        image.push_back(static_cast<std::uint8_t>(i * 3 + 7));
+    }
+    write_file(scratch / "A#06080F", image);
+    const Outcome outcome = run_tailpack({"A#06080F", "a"}, temp_at(scratch.dir()), scratch.dir());
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_NE(outcome.out.find("Got 406 bytes from the output file.\nLocated and patching the C64 'SYS' call.\n"
+                               "Verified: unpacks 300 bytes at 080F-093A and enters at 080F ("),
+              std::string::npos)
+        << outcome.out;
+    const std::optional<Bytes> cruncher_output = read_file(scratch / "program.out");
+    ASSERT_TRUE(cruncher_output);
+    Bytes expected(cruncher_output->begin() + 2, cruncher_output->end());
+    expected[4] = 0x8C;
+    EXPECT_EQ(read_file(scratch / "A#fc0801"), expected);
+}
+
 TEST(Verification, AProgramTooLargeForBasicSystemIsVerifiedWithAWarning)
 {
     Scratch scratch;
