@@ -15,10 +15,12 @@
 //
 // The map counts every access to C000-FFFF and keeps the first one, with the
 // address of the instruction that made it (the run loop says which instruction
-// is running). It also keeps the first write, outside the image, to two parts
-// of RAM that a program converted for ProDOS must leave alone: the page-3
-// vectors at 03D0-03FF (DOS and ProDOS entry, reset, IRQ and & vectors) and
-// the ProDOS global page at BF00-BFFF.
+// is running). Writes to RAM outside the image are held against the table of
+// what an unpacker may write (unpacker_work_ram below): the map keeps the
+// first write to each of the two parts of it that a program converted for
+// ProDOS must leave alone, the page-3 vectors at 03D0-03FF (DOS and ProDOS
+// entry, reset, IRQ and & vectors) and the ProDOS global page at BF00-BFFF,
+// and marks each byte written outside the table.
 //
 // It also keeps count of the image's bytes that do not yet stand at their
 // place, updated by each write into the image, so that the run loop can ask
@@ -26,14 +28,16 @@
 // entry.
 //
 // The common accesses cost one compare: reads and fetches below C000. A write
-// into the image costs two more and the count's update, and a write to the
-// zero page, the stack page or 0200-03CF one more.
+// into the image costs two more and the count's update, and any other write
+// to RAM one look-up in the table.
 #ifndef TAILPACK_APPLE2_MEMORY_MAP_H
 #define TAILPACK_APPLE2_MEMORY_MAP_H
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "apple2/apple2_facts.h"
 
@@ -63,16 +67,73 @@ struct WatchedWrite {
     std::uint16_t address = 0;  // of the first such write
 };
 
+// What an unpacker may do with a byte of RAM outside the image.
+enum class RamUse : std::uint8_t {
+    Stray,         // nothing: a write there is held against it
+    Work,          // write it freely
+    Vectors,       // write it, with a warning: the page-3 vectors
+    GlobalPage,    // write it, with a warning: the ProDOS global page
+    StrayWritten,  // (the map's own mark) a Stray byte that has been written
+};
+
+struct WorkRange {
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;  // one past the last byte
+    RamUse use = RamUse::Work;
+};
+
+// The RAM an unpacker may write besides the image, for an image that starts
+// at image_start and a program of program_length bytes:
+//   0000-00FF  the zero page: the real unpackers keep their pointers and bit
+//              buffer in Applesoft's own work bytes (9E, 9F, A7, A8, AE, AF,
+//              FD-FF), and large images INC and DEC 01;
+//   0100-01FF  the stack page, where the real decruncher runs;
+//   0200-03CF  the input buffer and page 3 up to the vectors: the decrunch
+//              table stands at 0334-03CF;
+//   03D0-03FF  the page-3 vectors, with a warning;
+//   the 8 bytes just below the image, where the real unpackers keep 2 to 8
+//              bytes (the text-screen holes 07F8-07FF for an image at 0800);
+//   0801 to the program's end: the crunched data, unpacked over;
+//   BF00-BFFF  the ProDOS global page, with a warning.
+// No program the real 2.0.x and 3.1.x crunchers make writes anywhere else.
+inline std::array<WorkRange, 7> unpacker_work_ram(std::uint16_t image_start, std::size_t program_length)
+{
+    constexpr std::uint32_t kBelowImage = 8;
+    const std::uint32_t below = image_start < kBelowImage ? 0 : image_start - kBelowImage;
+    const std::size_t program_room = kIoStart - kApplesoftProgramStart;
+    const auto program_end = static_cast<std::uint32_t>(
+        kApplesoftProgramStart + (program_length < program_room ? program_length : program_room));
+    return {{
+        {0x0000, 0x0100, RamUse::Work},
+        {0x0100, 0x0200, RamUse::Work},
+        {0x0200, kVectorsStart, RamUse::Work},
+        {below, image_start, RamUse::Work},
+        {kApplesoftProgramStart, program_end, RamUse::Work},
+        // Last, so that their warnings stand where a range above covers them.
+        {kVectorsStart, kVectorsEnd, RamUse::Vectors},
+        {kGlobalPageStart, kIoStart, RamUse::GlobalPage},
+    }};
+}
+
+// The bytes of RAM written outside the image and the table, on one side of
+// the image.
+struct StrayWrites {
+    std::size_t count = 0;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> ranges;  // first and last byte of each run
+};
+
 // Holds the 48 KB of RAM itself, so that an access is one indexed load from
 // the map; best made on the heap.
 class MemoryMap {
 public:
     // image (image_length bytes, kept by the caller for the map's life) is
-    // what must come to stand from image_start; its own bytes' writes to the
-    // watched pages are not reported. The range may run past FFFF; its bytes
-    // from C000 up can never be in place. Every other byte of RAM holds fill
-    // until load() or the program sets it.
-    MemoryMap(const std::uint8_t* image, std::uint16_t image_start, std::size_t image_length, std::uint8_t fill)
+    // what must come to stand from image_start; its own bytes' writes are
+    // held against nothing. The range may run past FFFF; its bytes from C000
+    // up can never be in place. Every other byte of RAM holds fill until
+    // load() or the program sets it. program_length sizes the program's own
+    // part of the work RAM.
+    MemoryMap(const std::uint8_t* image, std::uint16_t image_start, std::size_t image_length,
+              std::size_t program_length, std::uint8_t fill)
         : image_(image),
           image_start_(image_start),
           image_end_(static_cast<std::uint64_t>(image_start) + image_length),
@@ -82,6 +143,12 @@ public:
         ram_.fill(fill);
         for (std::uint32_t offset = 0; offset < image_ram_length_; ++offset) {
             differing_ += image_[offset] != fill;
+        }
+        use_.fill(RamUse::Stray);
+        for (const WorkRange& range : unpacker_work_ram(image_start, program_length)) {
+            for (std::uint32_t address = range.first; address < range.end && address < kIoStart; ++address) {
+                use_[address] = range.use;
+            }
         }
     }
 
@@ -116,12 +183,14 @@ public:
             ram_[address] = value;
             return;
         }
-        // 0400-BEFF in one unsigned compare.
-        if (static_cast<std::uint16_t>(address - kVectorsEnd) < kGlobalPageStart - kVectorsEnd) {
+        if (address < kIoStart) {
             ram_[address] = value;
+            if (use_[address] != RamUse::Work) {
+                note_write(address);
+            }
             return;
         }
-        write_elsewhere(address, value);
+        record_hazard(address, Access::Write);
     }
 
     // True when every byte of the image stands at its place.
@@ -137,6 +206,13 @@ public:
     const Hazard& first_hazard() const { return first_hazard_; }  // when hazard_count() > 0
     const WatchedWrite& vector_write() const { return vector_write_; }
     const WatchedWrite& global_page_write() const { return global_page_write_; }
+    // The bytes written outside the image and the table, below it and past
+    // its end.
+    StrayWrites stray_writes_below() const { return stray_writes(0, image_start_); }
+    StrayWrites stray_writes_past() const
+    {
+        return stray_writes(image_end_ < kIoStart ? static_cast<std::uint32_t>(image_end_) : kIoStart, kIoStart);
+    }
 
 private:
     static std::uint32_t bytes_below_io(std::uint16_t start, std::size_t length)
@@ -148,19 +224,41 @@ private:
         return static_cast<std::uint32_t>(length < room ? length : room);
     }
 
-    // Writes below 0400, from BF00 up, and outside RAM.
-    void write_elsewhere(std::uint16_t address, std::uint8_t value)
+    // A write to RAM outside the image and the table's work areas.
+    void note_write(std::uint16_t address)
     {
-        if (address >= kIoStart) {
-            record_hazard(address, Access::Write);
-            return;
-        }
-        ram_[address] = value;
-        if (address >= kGlobalPageStart) {
-            watch(global_page_write_, address);
-        } else if (address >= kVectorsStart && address < kVectorsEnd) {
+        switch (use_[address]) {
+        case RamUse::Vectors:
             watch(vector_write_, address);
+            break;
+        case RamUse::GlobalPage:
+            watch(global_page_write_, address);
+            break;
+        case RamUse::Stray:
+            use_[address] = RamUse::StrayWritten;
+            break;
+        case RamUse::Work:
+        case RamUse::StrayWritten:
+            break;
         }
+    }
+
+    StrayWrites stray_writes(std::uint32_t from, std::uint32_t to) const
+    {
+        StrayWrites writes;
+        for (std::uint32_t address = from; address < to; ++address) {
+            if (use_[address] != RamUse::StrayWritten) {
+                continue;
+            }
+            ++writes.count;
+            const auto byte = static_cast<std::uint16_t>(address);
+            if (!writes.ranges.empty() && writes.ranges.back().second + 1u == address) {
+                writes.ranges.back().second = byte;
+            } else {
+                writes.ranges.emplace_back(byte, byte);
+            }
+        }
+        return writes;
     }
 
     std::uint8_t unmapped_read(std::uint16_t address)
@@ -179,15 +277,16 @@ private:
         }
     }
 
-    void watch(WatchedWrite& watched, std::uint16_t address)
+    static void watch(WatchedWrite& watched, std::uint16_t address)
     {
-        if (!watched.happened && (address < image_start_ || address >= image_end_)) {
+        if (!watched.happened) {
             watched.happened = true;
             watched.address = address;
         }
     }
 
     std::array<std::uint8_t, kIoStart> ram_;
+    std::array<RamUse, kIoStart> use_;  // outside the image
     const std::uint8_t* image_;
     std::uint32_t image_start_;
     std::uint64_t image_end_;

@@ -6,7 +6,10 @@
 // at data offset 4 (after the two-byte link and the two-byte line number),
 // spaces are skipped anywhere, and a value from -65535 to -1 means 65536 plus
 // that value (CALL -151 enters the monitor at FF69). A minus sign typed in a
-// program is stored as the token C9; a plain "-" is taken too.
+// program is stored as the token C9; a plain "-" is taken too. A line with no
+// digits after CALL, a value out of that range, or an address outside
+// 0801-BFFF, where the program is, fails the check without a run: Applesoft
+// would stop with an error, or jump where nothing of the program stands.
 //
 // The unpacker is then run from that address, as if CALL had jumped there from
 // Applesoft's statement loop: a return address into the ROM on the stack, S
@@ -31,9 +34,13 @@
 // had passed the start address before, it is judged as if it had stopped at
 // that first arrival, with the cycles, the accesses to C000-FFFF and the
 // writes it had made by then. It passes when it reached the start address
-// without touching C000-FFFF and the image stands at its load address. Bytes
-// of the image from C000 up can never be there: 48 KB of RAM is all an
-// Apple II program has below the I/O page.
+// without touching C000-FFFF, the image stands at its load address, and it
+// wrote no RAM past the image outside the unpacker's work RAM (the table in
+// memory_map.h): such a program was made from a larger image than this one.
+// Writes outside both below the image are warned about, as are writes to the
+// page-3 vectors and the ProDOS global page. Bytes of the image from C000 up
+// can never be in place: 48 KB of RAM is all an Apple II program has below
+// the I/O page.
 #include "apple2/verify_program.h"
 
 #include <cstdio>
@@ -137,6 +144,7 @@ struct RunResult {
     std::uint64_t instructions = 0;
     WatchedWrite vector_write;
     WatchedWrite global_page_write;
+    StrayWrites stray_below;  // below the image, outside the unpacker's work RAM
 };
 
 const char* region_name(std::uint16_t address)
@@ -274,6 +282,25 @@ std::string compare_image(const VerifyRequest& request, const MemoryMap& memory)
            " (expected " + hex2(expected) + ", found " + hex2(found) + ")";
 }
 
+// "3 bytes at 4040-4042", "1 byte at 0400", "5 bytes at 0400-0401, 0600-0602";
+// the first eight runs of bytes, then how many more.
+std::string bytes_at(const StrayWrites& writes)
+{
+    constexpr std::size_t kRangesShown = 8;
+    std::string text = std::to_string(writes.count) + (writes.count == 1 ? " byte at " : " bytes at ");
+    for (std::size_t index = 0; index < writes.ranges.size() && index < kRangesShown; ++index) {
+        const auto& range = writes.ranges[index];
+        text += (index == 0 ? "" : ", ") + hex4(range.first);
+        if (range.second != range.first) {
+            text += "-" + hex4(range.second);
+        }
+    }
+    if (writes.ranges.size() > kRangesShown) {
+        text += " and " + std::to_string(writes.ranges.size() - kRangesShown) + " more ranges";
+    }
+    return text;
+}
+
 // The run judged as if it had stopped at the entry now.
 RunResult judge_at_entry(const VerifyRequest& request, const MemoryMap& memory, const mos6502::Cpu& cpu)
 {
@@ -283,7 +310,15 @@ RunResult judge_at_entry(const VerifyRequest& request, const MemoryMap& memory, 
     result.instructions = cpu.instructions;
     result.vector_write = memory.vector_write();
     result.global_page_write = memory.global_page_write();
+    result.stray_below = memory.stray_writes_below();
     result.failure = memory.hazard_count() != 0 ? hazard_reason(memory) : compare_image(request, memory);
+    if (result.failure.empty()) {
+        // A program built from a larger image than this one.
+        const StrayWrites past = memory.stray_writes_past();
+        if (past.count != 0) {
+            result.failure = "the unpacker also wrote " + bytes_at(past) + " past the image";
+        }
+    }
     return result;
 }
 
@@ -296,7 +331,8 @@ RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, std
 {
     const std::size_t image_length = request.image == nullptr ? 0 : request.image_length;
     // 48 KB: on the heap rather than the stack.
-    const auto map = std::make_unique<MemoryMap>(request.image, request.load_address, image_length, fill);
+    const auto map =
+        std::make_unique<MemoryMap>(request.image, request.load_address, image_length, request.program_length, fill);
     MemoryMap& memory = *map;
     memory.load(kApplesoftProgramStart - 1, 0);
     for (std::size_t offset = 0; offset < request.program_length; ++offset) {
@@ -338,6 +374,7 @@ std::vector<std::string> warnings_of(const VerifyRequest& request, const RunResu
     bool reached = false;
     WatchedWrite vector_write;
     WatchedWrite global_page_write;
+    StrayWrites stray_below;
     for (std::size_t index = 0; index < count; ++index) {
         const RunResult& run = *runs[index];
         if (!run.reached_entry) {
@@ -349,6 +386,9 @@ std::vector<std::string> warnings_of(const VerifyRequest& request, const RunResu
         }
         if (!global_page_write.happened) {
             global_page_write = run.global_page_write;
+        }
+        if (stray_below.count == 0) {
+            stray_below = run.stray_below;
         }
     }
     if (!reached) {
@@ -364,6 +404,9 @@ std::vector<std::string> warnings_of(const VerifyRequest& request, const RunResu
     }
     if (global_page_write.happened) {
         warnings.push_back("the unpacker wrote to the ProDOS global page at " + hex4(global_page_write.address));
+    }
+    if (stray_below.count != 0) {
+        warnings.push_back("the unpacker also wrote " + bytes_at(stray_below) + " below the image");
     }
     return warnings;
 }
@@ -384,16 +427,24 @@ VerifyReport verify_program(const VerifyRequest& request)
     if (length <= kFirstTokenOffset || request.program[kFirstTokenOffset] != kApplesoftCallToken) {
         return could_not_verify("the C64 'SYS' call was not found, so nothing was patched");
     }
-    const CallAddress call = read_call_address(request.program, length, kFirstTokenOffset + 1);
-    if (call.kind == CallAddress::Kind::NoDigits) {
-        return could_not_verify("the BASIC line has no address after CALL");
-    }
-    if (call.kind == CallAddress::Kind::OutOfRange) {
-        return could_not_verify("the CALL address " + call.written + " is out of range");
-    }
-
     VerifyReport report;
     report.outcome = VerifyOutcome::Failed;
+    // A line whose CALL cannot run the unpacker: Applesoft would stop with
+    // an error, or jump where the program is not.
+    const CallAddress call = read_call_address(request.program, length, kFirstTokenOffset + 1);
+    if (call.kind == CallAddress::Kind::NoDigits) {
+        report.reason = "the BASIC line has no address after CALL";
+        return report;
+    }
+    if (call.kind == CallAddress::Kind::OutOfRange) {
+        report.reason = "the CALL address " + call.written + " is out of range";
+        return report;
+    }
+    if (call.address < kApplesoftProgramStart || call.address >= kIoStart) {
+        report.reason = "the CALL address " + call.written + " (" + hex4(call.address) + ") is outside " +
+                        hex4(kApplesoftProgramStart) + "-" + hex4(kIoStart - 1) + ", where the program is";
+        return report;
+    }
     if (length > kLargestProgram) {
         report.reason = "the program of " + std::to_string(length) + " bytes does not fit in memory below C000";
         return report;

@@ -26,9 +26,11 @@ struct VerifyRequest {
 };
 
 enum class VerifyOutcome {
-    Verified,        // entered at start_address with the image in place, no I/O or ROM touched
-    Failed,          // reason says what went wrong and where
-    CouldNotVerify,  // the program gives no CALL address to run; reason says why
+    Verified,        // entered at start_address with the image in place, no I/O or ROM touched,
+                     // no RAM past the image written outside the unpacker's work RAM
+    Failed,          // reason says what went wrong and where, also when the line's CALL has
+                     // no address that can run the unpacker
+    CouldNotVerify,  // the line does not begin with CALL: the SYS call was not patched
 };
 
 struct VerifyReport {

@@ -400,25 +400,36 @@ TEST(VerifyProgram, HazardComesBeforeMismatch)
     EXPECT_EQ(report.reason, "the unpacker wrote to I/O at C0FF (instruction at 080D); 1 access to C000-FFFF in all");
 }
 
-TEST(VerifyProgram, ProgramWithoutACallAddressCannotBeVerified)
+TEST(VerifyProgram, ProgramWhoseSysWasNotPatchedCannotBeVerified)
 {
     const std::string not_patched = "the C64 'SYS' call was not found, so nothing was patched";
+    const Bytes sys_line = {0x0B, 0x08, 0x0A, 0x00, 0x9E, '2', '0', '6', '1', 0x00, 0x00, 0x00};
+    const std::vector<Bytes> programs = {sys_line + jmp(kLoad), {}, {0x0B, 0x08, 0x0A, 0x00}};
+    for (const Bytes& program : programs) {
+        SCOPED_TRACE(program.size());
+        const VerifyReport report = verify(program, {});
+        EXPECT_EQ(report.outcome, VerifyOutcome::CouldNotVerify);
+        EXPECT_EQ(report.reason, not_patched);
+        EXPECT_EQ(report.cycles, 0u);
+        EXPECT_TRUE(report.warnings.empty());
+    }
+}
+
+TEST(VerifyProgram, ProgramWithoutACallAddressThatCanRunFails)
+{
     const std::string no_address = "the BASIC line has no address after CALL";
     struct Case {
         Bytes program;
         std::string reason;
     };
-    const Bytes sys_line = {0x0B, 0x08, 0x0A, 0x00, 0x9E, '2', '0', '6', '1', 0x00, 0x00, 0x00};
     const std::vector<Case> cases = {
-        {sys_line + jmp(kLoad), not_patched},
-        {{}, not_patched},
-        {{0x0B, 0x08, 0x0A, 0x00}, not_patched},
-        {{0x0B, 0x08, 0x0A, 0x00, 0x8C}, no_address},
+        {{0x0B, 0x08, 0x0A, 0x00, 0x8C}, no_address},  // a 7-byte cruncher output ending in the token
         {basic_program("", jmp(kLoad)), no_address},
         {basic_program("  ", jmp(kLoad)), no_address},
         {basic_program("-", jmp(kLoad)), no_address},
         {basic_program(":2061", jmp(kLoad)), no_address},
         {basic_program("65536", jmp(kLoad)), "the CALL address 65536 is out of range"},
+        {basic_program("99999", jmp(kLoad)), "the CALL address 99999 is out of range"},
         {basic_program("-65536", jmp(kLoad)), "the CALL address -65536 is out of range"},
         {basic_program(" 7 0 000", jmp(kLoad)), "the CALL address 70000 is out of range"},
         {basic_program("00065536", jmp(kLoad)), "the CALL address 00065536 is out of range"},
@@ -428,7 +439,7 @@ TEST(VerifyProgram, ProgramWithoutACallAddressCannotBeVerified)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.reason);
         const VerifyReport report = verify(test.program, {});
-        EXPECT_EQ(report.outcome, VerifyOutcome::CouldNotVerify);
+        EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
         EXPECT_EQ(report.reason, test.reason);
         EXPECT_EQ(report.cycles, 0u);
         EXPECT_TRUE(report.warnings.empty());
@@ -437,7 +448,11 @@ TEST(VerifyProgram, ProgramWithoutACallAddressCannotBeVerified)
 
 TEST(VerifyProgram, CallAddressIsReadAsApplesoftReadsIt)
 {
-    // Past the line, RAM holds 00, so where the CALL lands shows in the BRK.
+    // Past the line, RAM holds 00, so where the CALL lands shows in the BRK;
+    // outside 0801-BFFF it is not run at all.
+    const auto outside = [](const std::string& written, const std::string& address) {
+        return "the CALL address " + written + " (" + address + ") is outside 0801-BFFF, where the program is";
+    };
     struct Case {
         std::string call_text;
         std::string reason;
@@ -450,14 +465,18 @@ TEST(VerifyProgram, CallAddressIsReadAsApplesoftReadsIt)
         {"-63135", "the unpacker hit BRK at 0961 before reaching 0C00"},
         {"\xC9" "63134", "the unpacker hit BRK at 0962 before reaching 0C00"},  // the minus token
         {" - 6 3 1 3 3", "the unpacker hit BRK at 0963 before reaching 0C00"},
-        {"-65535", "the unpacker hit BRK at 0001 before reaching 0C00"},
-        {"0", "the unpacker hit BRK at 0000 before reaching 0C00"},
-        {"-0", "the unpacker hit BRK at 0000 before reaching 0C00"},
-        {"-151", "the unpacker ran into ROM at FF69 before reaching 0C00"},
-        {"-16384", "the unpacker ran into I/O at C000 before reaching 0C00"},
-        {"53247", "the unpacker ran into I/O at CFFF before reaching 0C00"},
-        {"53248", "the unpacker ran into ROM at D000 before reaching 0C00"},
-        {"65535", "the unpacker ran into ROM at FFFF before reaching 0C00"},
+        {"49151", "the unpacker hit BRK at BFFF before reaching 0C00"},
+        {"-16385", "the unpacker hit BRK at BFFF before reaching 0C00"},
+        {"2048", outside("2048", "0800")},
+        {"-65535", outside("-65535", "0001")},
+        {"0", outside("0", "0000")},
+        {"-0", outside("-0", "0000")},
+        {"768", outside("768", "0300")},
+        {"-151", outside("-151", "FF69")},
+        {"-16384", outside("-16384", "C000")},
+        {"49152", outside("49152", "C000")},
+        {"53248", outside("53248", "D000")},
+        {"65535", outside("65535", "FFFF")},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.call_text);
@@ -509,7 +528,7 @@ TEST(VerifyProgram, WritesToThePage3VectorsAndTheGlobalPageAreWarnedAboutOnce)
         {kLoad, sta(0x03F2) + sta(0x03F5) + sta(0x03F2), {vectors + "03F2"}},
         {kLoad, sta(0x03D0), {vectors + "03D0"}},
         {kLoad, sta(0x03FF), {vectors + "03FF"}},
-        {kLoad, sta(0x03CF) + sta(0x0400) + sta(0xBEFF), {}},
+        {kLoad, sta(0x03CF) + sta(0x0BF8), {}},
         {kLoad, sta(0xBF00) + sta(0xBF58), {global_page + "BF00"}},
         {kLoad, sta(0xBFFF), {global_page + "BFFF"}},
         {kLoad, sta(0xBF10) + sta(0x03E0) + sta(0xBF00), {vectors + "03E0", global_page + "BF10"}},
@@ -530,6 +549,64 @@ TEST(VerifyProgram, WritesToThePage3VectorsAndTheGlobalPageAreWarnedAboutOnce)
     }
 }
 
+TEST(VerifyProgram, WritesOutsideTheImageAndTheWorkRamAreHeldAgainstTheUnpacker)
+{
+    const Bytes image = test_image(16);  // at 0C00-0C0F
+    // The program: the line (12 bytes), the copy loop (13), the extra, the
+    // JMP (3), then the image, whose last byte A holds after the copy.
+    const auto program_end = [](const Bytes& extra) {
+        return static_cast<std::uint16_t>(0x0801 + 12 + 13 + extra.size() + 3 + 16 - 1);
+    };
+    const Bytes own_ends = sta(0x0801) + sta(0x0832);
+    ASSERT_EQ(program_end(own_ends), 0x0832);
+    ASSERT_EQ(program_end(Bytes(12)), 0x0838);  // so 0839 is past it, in "below the image"
+    const std::string past = "the unpacker also wrote ";
+    struct Case {
+        const char* name;
+        Bytes extra;
+        VerifyOutcome outcome;
+        std::string reason;
+        std::vector<std::string> warnings;
+    };
+    const std::vector<Case> cases = {
+        {"work RAM", sta(0x0000) + sta(0x00FF) + sta(0x0100) + sta(0x01FF) + sta(0x0200) + sta(0x03CF),
+         VerifyOutcome::Verified, "", {}},
+        {"the 8 bytes below the image", sta(0x0BF8) + sta(0x0BFF), VerifyOutcome::Verified, "", {}},
+        {"the program's own first and last bytes", own_ends, VerifyOutcome::Verified, "", {}},
+        {"just past the image", sta(0x0C10), VerifyOutcome::Failed,
+         "the unpacker also wrote 1 byte at 0C10 past the image", {}},
+        {"past the image, each byte counted once", sta(0x0C11) + sta(0x0C10) + sta(0x0C20) + sta(0x0C11),
+         VerifyOutcome::Failed, "the unpacker also wrote 3 bytes at 0C10-0C11, 0C20 past the image", {}},
+        {"up to the global page", sta(0xBEFF) + sta(0xBF00), VerifyOutcome::Failed,
+         "the unpacker also wrote 1 byte at BEFF past the image",
+         {"the unpacker wrote to the ProDOS global page at BF00"}},
+        {"below the image", sta(0x0BF7) + sta(0x0400) + sta(0x0401) + sta(0x0839), VerifyOutcome::Verified, "",
+         {"the unpacker also wrote 4 bytes at 0400-0401, 0839, 0BF7 below the image"}},
+        {"below and past", sta(0x0400) + sta(0x03F2) + sta(0x0C10), VerifyOutcome::Failed,
+         "the unpacker also wrote 1 byte at 0C10 past the image",
+         {"the unpacker wrote to the page-3 vectors at 03F2", "the unpacker also wrote 1 byte at 0400 below the image"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const VerifyReport report = verify(copying_program(image, kLoad, kLoad, test.extra), image);
+        EXPECT_EQ(report.outcome, test.outcome);
+        EXPECT_EQ(report.reason, test.reason);
+        EXPECT_EQ(report.warnings, test.warnings);
+    }
+    // A hazard or a wrong image is said first.
+    const VerifyReport short_one = verify(copying_program(image, kLoad, kLoad, sta(0x0C10), 15), image);
+    EXPECT_EQ(short_one.reason,
+              "1 of 16 unpacked bytes differ from the image, the first at 0C0F (expected 56, found 00)");
+    // Runs of bytes past the eighth are counted, not listed.
+    Bytes scattered;
+    for (std::uint16_t address = 0x0400; address < 0x0400 + 20; address += 2) {
+        scattered = scattered + sta(address);
+    }
+    EXPECT_EQ(verify(copying_program(image, kLoad, kLoad, scattered), image).warnings,
+              std::vector<std::string>{"the unpacker also wrote 10 bytes at 0400, 0402, 0404, 0406, 0408, 040A, "
+                                       "040C, 040E and 2 more ranges below the image"});
+}
+
 TEST(VerifyProgram, WatchedWriteIsWarnedAboutFromWhicheverRunMadeIt)
 {
     // LDX from free RAM (00, then FF), STA base,X: the same cycles either way.
@@ -538,7 +615,8 @@ TEST(VerifyProgram, WatchedWriteIsWarnedAboutFromWhicheverRunMadeIt)
         std::string warning;
     };
     const std::vector<Case> cases = {
-        {0x03D1, "the unpacker wrote to the page-3 vectors at 03D1"},  // 00: 03D1, FF: 04D0
+        // 00: 03D1, FF: 04D0, below the image and outside the work RAM.
+        {0x03D1, "the unpacker wrote to the page-3 vectors at 03D1"},
         {0x02F1, "the unpacker wrote to the page-3 vectors at 03F0"},  // 00: 02F1, FF: 03F0
     };
     for (const Case& test : cases) {
@@ -546,8 +624,10 @@ TEST(VerifyProgram, WatchedWriteIsWarnedAboutFromWhicheverRunMadeIt)
         const Bytes stub = Bytes{0xAE, 0x00, 0x30, 0x9D, low(test.base), high(test.base)} + jmp(kLoad);
         const VerifyReport report = verify(stub_program(stub), {});
         EXPECT_EQ(report.outcome, VerifyOutcome::Verified);
-        EXPECT_EQ(report.warnings, std::vector<std::string>{test.warning});
+        EXPECT_EQ(report.warnings.at(0), test.warning);
     }
+    const Bytes stub = Bytes{0xAE, 0x00, 0x30, 0x9D, 0xD1, 0x03} + jmp(kLoad);
+    EXPECT_EQ(verify(stub_program(stub), {}).warnings.at(1), "the unpacker also wrote 1 byte at 04D0 below the image");
 }
 
 TEST(VerifyProgram, WarningsComeInOrderAndAlsoWithAFailureAfterTheEntry)
