@@ -25,7 +25,10 @@
 // It also keeps count of the image's bytes that do not yet stand at their
 // place, updated by each write into the image, so that the run loop can ask
 // at no cost whether the image is in place each time control reaches the
-// entry.
+// entry. And it notes whether the run has depended on RAM that nobody set:
+// a read of such a byte, or an arrival at the entry with image bytes that
+// only the fill holds. A run that did neither comes out the same whatever
+// the machine had in its free RAM, so one run decides.
 //
 // The common accesses cost one compare: reads and fetches below C000. A write
 // into the image costs two more and the count's update, and any other write
@@ -33,6 +36,7 @@
 #ifndef TAILPACK_APPLE2_MEMORY_MAP_H
 #define TAILPACK_APPLE2_MEMORY_MAP_H
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -122,45 +126,61 @@ struct StrayWrites {
     std::vector<std::pair<std::uint16_t, std::uint16_t>> ranges;  // first and last byte of each run
 };
 
+// Each byte of RAM is held with a mark that stays set until something sets
+// the byte: loading the program or a write.
+constexpr std::uint16_t kNeverSet = 0x0100;
+
 // Holds the 48 KB of RAM itself, so that an access is one indexed load from
-// the map; best made on the heap.
+// the map; best made on the heap. Each byte of RAM takes 16 bits: the value
+// and the kNeverSet mark, so that a read tells in the same load whether the
+// unpacker is reading memory that nobody set.
 class MemoryMap {
 public:
     // image (image_length bytes, kept by the caller for the map's life) is
     // what must come to stand from image_start; its own bytes' writes are
     // held against nothing. The range may run past FFFF; its bytes from C000
-    // up can never be in place. Every other byte of RAM holds fill until
-    // load() or the program sets it. program_length sizes the program's own
-    // part of the work RAM.
+    // up can never be in place. The program's program_length bytes are
+    // loaded at 0801, with the 0 before them at 0800; every other byte of RAM
+    // holds fill until load() or the unpacker sets it.
     MemoryMap(const std::uint8_t* image, std::uint16_t image_start, std::size_t image_length,
-              std::size_t program_length, std::uint8_t fill)
+              const std::uint8_t* program, std::size_t program_length, std::uint8_t fill)
         : image_(image),
           image_start_(image_start),
           image_end_(static_cast<std::uint64_t>(image_start) + image_length),
-          image_ram_length_(bytes_below_io(image_start, image_length)),
-          differing_(image_length - image_ram_length_)
+          image_ram_length_(bytes_below_io(image_start, image_length))
     {
-        ram_.fill(fill);
+        cells_.fill(static_cast<std::uint16_t>(kNeverSet | fill));
+        const std::size_t loaded = program_length < kLargestProgram ? program_length : kLargestProgram;
+        cells_[kApplesoftProgramStart - 1] = 0;
+        std::uint16_t* const program_cells = cells_.data() + kApplesoftProgramStart;
+        for (std::size_t offset = 0; offset < loaded; ++offset) {
+            program_cells[offset] = program[offset];
+        }
+        differing_ = image_length - image_ram_length_;
+        never_set_in_image_ = 0;
+        const std::uint16_t* const image_cells = cells_.data() + image_start_;
         for (std::uint32_t offset = 0; offset < image_ram_length_; ++offset) {
-            differing_ += image_[offset] != fill;
+            differing_ += static_cast<std::uint8_t>(image_cells[offset]) != image_[offset];
+            never_set_in_image_ += image_cells[offset] >> 8;
         }
         use_.fill(RamUse::Stray);
         for (const WorkRange& range : unpacker_work_ram(image_start, program_length)) {
-            for (std::uint32_t address = range.first; address < range.end && address < kIoStart; ++address) {
-                use_[address] = range.use;
+            const std::uint32_t end = range.end < kIoStart ? range.end : kIoStart;
+            if (range.first < end) {
+                std::fill(use_.begin() + range.first, use_.begin() + end, range.use);
             }
         }
     }
 
-    // Puts a byte in place before the run, as loading the program does.
+    // Puts a byte in place before the run, as loading does.
     void load(std::uint16_t address, std::uint8_t value)
     {
         const std::uint32_t offset = address - image_start_;
         if (offset < image_ram_length_) {
-            differing_ += value != image_[offset];
-            differing_ -= ram_[address] != image_[offset];
+            store_in_image(address, offset, value);
+        } else if (address < kIoStart) {
+            cells_[address] = value;
         }
-        ram_[address] = value;
     }
 
     // The Bus of the 6502 core.
@@ -168,7 +188,11 @@ public:
     std::uint8_t read(std::uint16_t address)
     {
         if (address < kIoStart) {
-            return ram_[address];
+            const std::uint16_t cell = cells_[address];
+            if (__builtin_expect((cell & kNeverSet) != 0, 0)) {
+                note_read_of_unset(address);
+            }
+            return static_cast<std::uint8_t>(cell);
         }
         return unmapped_read(address);
     }
@@ -177,14 +201,11 @@ public:
         // Into the image, in one unsigned compare.
         const std::uint32_t offset = address - image_start_;
         if (offset < image_ram_length_) {
-            const std::uint8_t wanted = image_[offset];
-            differing_ += value != wanted;
-            differing_ -= ram_[address] != wanted;
-            ram_[address] = value;
+            store_in_image(address, offset, value);
             return;
         }
         if (address < kIoStart) {
-            ram_[address] = value;
+            cells_[address] = value;
             if (use_[address] != RamUse::Work) {
                 note_write(address);
             }
@@ -193,14 +214,33 @@ public:
         record_hazard(address, Access::Write);
     }
 
+    // A byte of RAM as it stands, for the run loop's look at the next opcode
+    // and for checking. Access here is not recorded.
+    std::uint8_t peek(std::uint16_t address) const { return static_cast<std::uint8_t>(cells_[address]); }
+    bool ever_set(std::uint16_t address) const { return (cells_[address] & kNeverSet) == 0; }
+
     // True when every byte of the image stands at its place.
     bool image_in_place() const { return differing_ == 0; }
 
+    // Control reached the entry with the image not in place: the program
+    // is not entered yet.
+    void note_pass()
+    {
+        if (never_set_in_image_ != 0) {
+            image_unset_at_pass_ = true;
+        }
+    }
+
+    // True when what the run did so far is the same whatever the RAM that
+    // nobody set holds: it never read such memory, and each arrival at the
+    // entry found every byte of the image set by the load or a write.
+    bool independent_of_unset_ram() const
+    {
+        return !read_unset_ && !image_unset_at_pass_ && never_set_in_image_ == 0;
+    }
+
     // The address of the instruction about to run, for the hazard record.
     void set_instruction_pc(std::uint16_t pc) { instruction_pc_ = pc; }
-
-    // RAM as it stands, for checking. Access here is not recorded.
-    const std::uint8_t* ram() const { return ram_.data(); }
 
     std::uint64_t hazard_count() const { return hazard_count_; }
     const Hazard& first_hazard() const { return first_hazard_; }  // when hazard_count() > 0
@@ -222,6 +262,26 @@ private:
         }
         const std::size_t room = kIoStart - start;
         return static_cast<std::uint32_t>(length < room ? length : room);
+    }
+
+    // A store into the image's byte at offset, kept count of.
+    void store_in_image(std::uint16_t address, std::uint32_t offset, std::uint8_t value)
+    {
+        const std::uint16_t old = cells_[address];
+        cells_[address] = value;
+        const std::uint8_t wanted = image_[offset];
+        differing_ += value != wanted;
+        differing_ -= static_cast<std::uint8_t>(old) != wanted;
+        never_set_in_image_ -= old >> 8;  // 1 while it was never set
+    }
+
+    // Reads of memory never set make the run depend on what the machine
+    // had there. Once is enough to know: the mark goes, so that a loop over
+    // such memory costs this once per byte.
+    void note_read_of_unset(std::uint16_t address)
+    {
+        read_unset_ = true;
+        cells_[address] = static_cast<std::uint8_t>(cells_[address]);
     }
 
     // A write to RAM outside the image and the table's work areas.
@@ -285,13 +345,16 @@ private:
         }
     }
 
-    std::array<std::uint8_t, kIoStart> ram_;
-    std::array<RamUse, kIoStart> use_;  // outside the image
+    std::array<std::uint16_t, kIoStart> cells_;  // the value, and kNeverSet until it is set
+    std::array<RamUse, kIoStart> use_;           // outside the image
     const std::uint8_t* image_;
     std::uint32_t image_start_;
     std::uint64_t image_end_;
     std::uint32_t image_ram_length_;  // the image's bytes below C000
-    std::size_t differing_;           // image bytes not yet in place, those from C000 up included
+    std::size_t differing_ = 0;           // image bytes not yet in place, those from C000 up included
+    std::size_t never_set_in_image_ = 0;  // image bytes below C000 that nothing has set
+    bool image_unset_at_pass_ = false;
+    bool read_unset_ = false;
     std::uint16_t instruction_pc_ = 0;
     std::uint64_t hazard_count_ = 0;
     Hazard first_hazard_;

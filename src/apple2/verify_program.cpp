@@ -17,7 +17,11 @@
 // Applesoft needs). No interrupts are modelled, so I makes no difference. The
 // rest of RAM holds whatever the machine had; to catch an unpacker that
 // depends on it, the run is made twice, with that RAM filled with 00 and with
-// FF, and both must agree.
+// FF, and both must agree. The second run is left out when the first could
+// not have come out otherwise: it never read a byte that neither the program
+// nor the unpacker had set, and at each arrival at the entry every byte of
+// the image had been set, so the other fill would have run the same
+// instructions to the same verdict.
 //
 // The program is entered when the PC arrives at the start address, after at
 // least one instruction of the unpacker has run, with the image in place: a
@@ -145,6 +149,8 @@ struct RunResult {
     WatchedWrite vector_write;
     WatchedWrite global_page_write;
     StrayWrites stray_below;  // below the image, outside the unpacker's work RAM
+    // The run came out as it would with any other fill of the RAM nobody set.
+    bool decided_alone = false;
 };
 
 const char* region_name(std::uint16_t address)
@@ -173,7 +179,6 @@ struct StopPoint {
                                         std::uint64_t step_limit, bool stop_on_pass)
 {
     mos6502::Cpu cpu = state;
-    const std::uint8_t* ram = memory.ram();
     const std::uint64_t first_instruction = cpu.instructions;
     StopPoint at;
     for (;;) {
@@ -184,6 +189,7 @@ struct StopPoint {
                 at.stop = Stop::AtEntry;
                 break;
             }
+            memory.note_pass();
             if (stop_on_pass) {
                 at.stop = Stop::PassedEntry;
                 break;
@@ -197,7 +203,7 @@ struct StopPoint {
             at.stop = Stop::StepLimit;
             break;
         }
-        at.opcode = ram[pc];
+        at.opcode = memory.peek(pc);
         if (at.opcode == kBrkOpcode) {
             at.stop = Stop::Brk;
             break;
@@ -256,7 +262,6 @@ std::string compare_image(const VerifyRequest& request, const MemoryMap& memory)
     if (request.image == nullptr) {
         return std::string();
     }
-    const std::uint8_t* ram = memory.ram();
     std::size_t differing = 0;
     std::uint64_t first_address = 0;
     std::uint8_t expected = 0;
@@ -264,7 +269,8 @@ std::string compare_image(const VerifyRequest& request, const MemoryMap& memory)
     for (std::size_t offset = 0; offset < request.image_length; ++offset) {
         const std::uint64_t address = request.load_address + static_cast<std::uint64_t>(offset);
         // From C000 up, found is what a read there gives.
-        const std::uint8_t value = address < kIoStart ? ram[address] : kUnmappedValue;
+        const std::uint8_t value =
+            address < kIoStart ? memory.peek(static_cast<std::uint16_t>(address)) : kUnmappedValue;
         if (address < kIoStart && value == request.image[offset]) {
             continue;
         }
@@ -331,13 +337,9 @@ RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, std
 {
     const std::size_t image_length = request.image == nullptr ? 0 : request.image_length;
     // 48 KB: on the heap rather than the stack.
-    const auto map =
-        std::make_unique<MemoryMap>(request.image, request.load_address, image_length, request.program_length, fill);
+    const auto map = std::make_unique<MemoryMap>(request.image, request.load_address, image_length, request.program,
+                                                 request.program_length, fill);
     MemoryMap& memory = *map;
-    memory.load(kApplesoftProgramStart - 1, 0);
-    for (std::size_t offset = 0; offset < request.program_length; ++offset) {
-        memory.load(static_cast<std::uint16_t>(kApplesoftProgramStart + offset), request.program[offset]);
-    }
     // As a JSR pushes it: the address of its last byte, high byte first.
     constexpr std::uint16_t pushed = kReturnAddress - 1;
     memory.load(0x0100 + kStackAtEntry + 2, static_cast<std::uint8_t>(pushed >> 8));
@@ -364,7 +366,9 @@ RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, std
         result.instructions = cpu.instructions;
         return result;
     }
-    return judge_at_entry(request, memory, cpu);
+    RunResult result = judge_at_entry(request, memory, cpu);
+    result.decided_alone = memory.independent_of_unset_ram();
+    return result;
 }
 
 // The warnings that the runs which reached the entry give, each once.
@@ -451,6 +455,7 @@ VerifyReport verify_program(const VerifyRequest& request)
     }
 
     const RunResult first = run_once(request, call.address, kFirstFill);
+    report.runs = 1;
     report.cycles = first.cycles;
     report.instructions = first.instructions;
     if (!first.failure.empty()) {
@@ -460,7 +465,15 @@ VerifyReport verify_program(const VerifyRequest& request)
         return report;
     }
 
+    if (first.decided_alone) {
+        const RunResult* runs[] = {&first};
+        report.warnings = warnings_of(request, runs, 1);
+        report.outcome = VerifyOutcome::Verified;
+        return report;
+    }
+
     const RunResult second = run_once(request, call.address, kSecondFill);
+    report.runs = 2;
     const RunResult* runs[] = {&first, &second};
     report.warnings = warnings_of(request, runs, 2);
     if (!second.failure.empty()) {

@@ -38,6 +38,7 @@ struct VerifyReport {
     std::string reason;                 // one line without prefix or newline
     std::uint64_t cycles = 0;           // of the first run
     std::uint64_t instructions = 0;     // of the first run
+    unsigned runs = 0;                  // 1, or 2 when the first could not decide alone
     std::vector<std::string> warnings;  // each one line without "WARNING: " or newline
 };
 

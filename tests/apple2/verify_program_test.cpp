@@ -352,6 +352,81 @@ TEST(VerifyProgram, FirstRunFailureIsReportedWithoutTheFillSuffix)
     EXPECT_EQ(report.reason, "1 of 1 unpacked bytes differ from the image, the first at 0C00 (expected FF, found 00)");
 }
 
+TEST(VerifyProgram, ImageBytesThatNothingWroteFailOnTheSecondFill)
+{
+    // Right only while free RAM holds 00: the stub jumps to an image of 00
+    // bytes that it never wrote, or leaves its last byte, a 00, unwritten.
+    Bytes ends_in_zero = test_image(16);
+    ends_in_zero.back() = 0x00;
+    struct Case {
+        const char* name;
+        Bytes program;
+        Bytes image;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"never written", stub_program(jmp(kLoad)), {0x00, 0x00, 0x00},
+         "3 of 3 unpacked bytes differ from the image, the first at 0C00 (expected 00, found FF)"
+         " with free RAM filled with FF"},
+        {"last byte never written", copying_program(ends_in_zero, kLoad, kLoad, {}, 15), ends_in_zero,
+         "1 of 16 unpacked bytes differ from the image, the first at 0C0F (expected 00, found FF)"
+         " with free RAM filled with FF"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const VerifyReport report = verify(test.program, test.image);
+        EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
+        EXPECT_EQ(report.reason, test.reason);
+        EXPECT_EQ(report.runs, 2u);
+    }
+}
+
+TEST(VerifyProgram, OneRunDecidesWhenNothingDependedOnRamThatNobodySet)
+{
+    const Bytes image = test_image(16);
+    struct Case {
+        const char* name;
+        Bytes program;
+        std::uint16_t load;
+        std::uint16_t start;
+        unsigned runs;
+        std::uint64_t cycles;
+    };
+    // The copy: LDY, 16 times LDA STA INY CPY BNE, JMP.
+    constexpr std::uint64_t kCopyCycles = 2 + 16 * (4 + 5 + 2 + 2) + 15 * 3 + 2 + 3;
+    const std::vector<Case> cases = {
+        {"a copy from the program", copying_program(image, kLoad, kLoad), kLoad, kLoad, 1, kCopyCycles},
+        // The same copy after a read of a byte nobody set, which it ignores.
+        {"a read of free RAM", copying_program(image, kLoad, kLoad, lda(0x3000)), kLoad, kLoad, 2,
+         kCopyCycles + 4},
+        // Passed on each turn of the copy, with image bytes only the fill
+        // holds: the other fill might have them in place earlier.
+        {"an earlier arrival with bytes of the image unset", copying_program(image, kLoad, 0x080F), kLoad, 0x080F,
+         2, kCopyCycles},
+        // Passed once before the image is there, but its place is the
+        // program's own bytes, which the load set.
+        {"an earlier arrival with the image's place set", self_entering_program(image, 16, 0x080F, 0x080F), 0x080F,
+         0x080F, 1, 2 + 16 * (4 + 5 + 2 + 3) - 1 + 3 + kCopyCycles},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const VerifyReport report = verify(test.program, image, test.load, test.start);
+        EXPECT_EQ(report.outcome, VerifyOutcome::Verified);
+        EXPECT_EQ(report.reason, "");
+        EXPECT_EQ(report.runs, test.runs);
+        EXPECT_EQ(report.cycles, test.cycles);
+    }
+
+    // With FF in free RAM the image is in place at the first arrival: the
+    // earlier arrival is why one run cannot decide.
+    const Bytes stub = Bytes{0xA9, 0xFF} + sta(kLoad) + jmp(0x080F);  // LDA #FF at 080D, STA at 080F
+    const VerifyReport early = verify(stub_program(stub), {0xFF}, kLoad, 0x080F);
+    EXPECT_EQ(early.outcome, VerifyOutcome::Failed);
+    EXPECT_EQ(early.reason,
+              "the unpacker depends on uninitialised memory (9 cycles with free RAM filled with 00, 2 with FF)");
+    EXPECT_EQ(early.runs, 2u);
+}
+
 TEST(VerifyProgram, StubWhoseTimingDependsOnUninitialisedRamFails)
 {
     // LDA 3000, BEQ to the next instruction (taken only when it reads 00), JMP.
