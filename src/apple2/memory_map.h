@@ -306,7 +306,7 @@ private:
     StrayWrites stray_writes(std::uint32_t from, std::uint32_t to) const
     {
         StrayWrites writes;
-        for (std::uint32_t address = from; address < to; ++address) {
+        for (std::uint32_t address = from; address < to && address < kIoStart; ++address) {
             if (use_[address] != RamUse::StrayWritten) {
                 continue;
             }

@@ -465,7 +465,7 @@ VerifyReport verify_program(const VerifyRequest& request)
         return report;
     }
 
-    if (first.decided_alone) {
+    if (first.decided_alone && !request.both_fills) {
         const RunResult* runs[] = {&first};
         report.warnings = warnings_of(request, runs, 1);
         report.outcome = VerifyOutcome::Verified;

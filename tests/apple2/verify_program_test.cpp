@@ -331,6 +331,9 @@ TEST(VerifyProgram, ImageLeftWrongFailsWithCountAndFirstDifference)
     const Bytes zeros = {0x00, 0x00};
     const VerifyReport report = verify(copying_program(zeros, 0xBFFF, 0xBFFF, {}, 1), zeros, 0xBFFF, 0xBFFF);
     EXPECT_EQ(report.reason, "1 of 2 unpacked bytes differ from the image, the first at C000 (expected 00, found 00)");
+    // And an image wholly above RAM, with nothing of it below C000.
+    const VerifyReport above = verify(stub_program(jmp(kLoad)), {0x01, 0x02}, 0xF801, kLoad);
+    EXPECT_EQ(above.reason, "2 of 2 unpacked bytes differ from the image, the first at F801 (expected 01, found 00)");
 }
 
 TEST(VerifyProgram, StubThatCopiesUninitialisedRamFailsOnTheSecondFill)
@@ -415,6 +418,19 @@ TEST(VerifyProgram, OneRunDecidesWhenNothingDependedOnRamThatNobodySet)
         EXPECT_EQ(report.reason, "");
         EXPECT_EQ(report.runs, test.runs);
         EXPECT_EQ(report.cycles, test.cycles);
+        // The second run, made all the same, agrees.
+        apple2::VerifyRequest request;
+        request.program = test.program.data();
+        request.program_length = test.program.size();
+        request.image = image.data();
+        request.image_length = image.size();
+        request.load_address = test.load;
+        request.start_address = test.start;
+        request.both_fills = true;
+        const VerifyReport both = apple2::verify_program(request);
+        EXPECT_EQ(both.outcome, VerifyOutcome::Verified);
+        EXPECT_EQ(both.runs, 2u);
+        EXPECT_EQ(both.cycles, report.cycles);
     }
 
     // With FF in free RAM the image is in place at the first arrival: the
