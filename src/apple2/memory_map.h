@@ -158,10 +158,10 @@ public:
         }
         differing_ = image_length - image_ram_length_;
         never_set_in_image_ = 0;
-        const std::uint16_t* const image_cells = cells_.data() + image_start_;
         for (std::uint32_t offset = 0; offset < image_ram_length_; ++offset) {
-            differing_ += static_cast<std::uint8_t>(image_cells[offset]) != image_[offset];
-            never_set_in_image_ += image_cells[offset] >> 8;
+            const std::uint16_t cell = cells_[image_start_ + offset];
+            differing_ += static_cast<std::uint8_t>(cell) != image_[offset];
+            never_set_in_image_ += cell >> 8;
         }
         use_.fill(RamUse::Stray);
         for (const WorkRange& range : unpacker_work_ram(image_start, program_length)) {
@@ -217,7 +217,6 @@ public:
     // A byte of RAM as it stands, for the run loop's look at the next opcode
     // and for checking. Access here is not recorded.
     std::uint8_t peek(std::uint16_t address) const { return static_cast<std::uint8_t>(cells_[address]); }
-    bool ever_set(std::uint16_t address) const { return (cells_[address] & kNeverSet) == 0; }
 
     // True when every byte of the image stands at its place.
     bool image_in_place() const { return differing_ == 0; }
