@@ -15,19 +15,33 @@
 //
 // The map counts every access to C000-FFFF and keeps the first one, with the
 // address of the instruction that made it (the run loop says which instruction
-// is running). It also keeps the first write, outside the image, to two parts
-// of RAM that a program converted for ProDOS must leave alone: the page-3
-// vectors at 03D0-03FF (DOS and ProDOS entry, reset, IRQ and & vectors) and
-// the ProDOS global page at BF00-BFFF.
+// is running). Writes to RAM outside the image are held against the table of
+// what an unpacker may write (unpacker_work_ram below): the map keeps the
+// first write to each of the two parts of it that a program converted for
+// ProDOS must leave alone, the page-3 vectors at 03D0-03FF (DOS and ProDOS
+// entry, reset, IRQ and & vectors) and the ProDOS global page at BF00-BFFF,
+// and marks each byte written outside the table.
 //
-// The common accesses cost one compare: reads and fetches below C000, and
-// writes to 0400-BEFF, where the unpacked bytes go.
+// It also keeps count of the image's bytes that do not yet stand at their
+// place, updated by each write into the image, so that the run loop can ask
+// at no cost whether the image is in place each time control reaches the
+// entry. And it notes whether the run has depended on RAM that nobody set:
+// a read of such a byte, or an arrival at the entry with image bytes that
+// only the fill holds. A run that did neither comes out the same whatever
+// the machine had in its free RAM, so one run decides.
+//
+// The common accesses cost one compare: reads and fetches below C000. A write
+// into the image costs two more and the count's update, and any other write
+// to RAM one look-up in the table.
 #ifndef TAILPACK_APPLE2_MEMORY_MAP_H
 #define TAILPACK_APPLE2_MEMORY_MAP_H
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "apple2/apple2_facts.h"
 
@@ -57,16 +71,116 @@ struct WatchedWrite {
     std::uint16_t address = 0;  // of the first such write
 };
 
+// What an unpacker may do with a byte of RAM outside the image.
+enum class RamUse : std::uint8_t {
+    Stray,         // nothing: a write there is held against it
+    Work,          // write it freely
+    Vectors,       // write it, with a warning: the page-3 vectors
+    GlobalPage,    // write it, with a warning: the ProDOS global page
+    StrayWritten,  // (the map's own mark) a Stray byte that has been written
+};
+
+struct WorkRange {
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;  // one past the last byte
+    RamUse use = RamUse::Work;
+};
+
+// The RAM an unpacker may write besides the image, for an image that starts
+// at image_start and a program of program_length bytes:
+//   0000-00FF  the zero page: the real unpackers keep their pointers and bit
+//              buffer in Applesoft's own work bytes (9E, 9F, A7, A8, AE, AF,
+//              FD-FF), and large images INC and DEC 01;
+//   0100-01FF  the stack page, where the real decruncher runs;
+//   0200-03CF  the input buffer and page 3 up to the vectors: the decrunch
+//              table stands at 0334-03CF;
+//   03D0-03FF  the page-3 vectors, with a warning;
+//   the 8 bytes just below the image, where the real unpackers keep 2 to 8
+//              bytes (the text-screen holes 07F8-07FF for an image at 0800);
+//   0801 to the program's end: the crunched data, unpacked over;
+//   BF00-BFFF  the ProDOS global page, with a warning.
+// No program the real 2.0.x and 3.1.x crunchers make writes anywhere else.
+inline std::array<WorkRange, 7> unpacker_work_ram(std::uint16_t image_start, std::size_t program_length)
+{
+    constexpr std::uint32_t kBelowImage = 8;
+    const std::uint32_t below = image_start < kBelowImage ? 0 : image_start - kBelowImage;
+    const std::size_t program_room = kIoStart - kApplesoftProgramStart;
+    const auto program_end = static_cast<std::uint32_t>(
+        kApplesoftProgramStart + (program_length < program_room ? program_length : program_room));
+    return {{
+        {0x0000, 0x0100, RamUse::Work},
+        {0x0100, 0x0200, RamUse::Work},
+        {0x0200, kVectorsStart, RamUse::Work},
+        {below, image_start, RamUse::Work},
+        {kApplesoftProgramStart, program_end, RamUse::Work},
+        // Last, so that their warnings stand where a range above covers them.
+        {kVectorsStart, kVectorsEnd, RamUse::Vectors},
+        {kGlobalPageStart, kIoStart, RamUse::GlobalPage},
+    }};
+}
+
+// The bytes of RAM written outside the image and the table, on one side of
+// the image.
+struct StrayWrites {
+    std::size_t count = 0;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> ranges;  // first and last byte of each run
+};
+
+// Each byte of RAM is held with a mark that stays set until something sets
+// the byte: loading the program or a write.
+constexpr std::uint16_t kNeverSet = 0x0100;
+
 // Holds the 48 KB of RAM itself, so that an access is one indexed load from
-// the map; best made on the heap.
+// the map; best made on the heap. Each byte of RAM takes 16 bits: the value
+// and the kNeverSet mark, so that a read tells in the same load whether the
+// unpacker is reading memory that nobody set.
 class MemoryMap {
 public:
-    // image_start and image_length give the image's own bytes, whose writes
-    // to the watched pages are not reported. The range may run past FFFF.
-    MemoryMap(std::uint16_t image_start, std::size_t image_length, std::uint8_t fill)
-        : image_start_(image_start), image_end_(static_cast<std::uint64_t>(image_start) + image_length)
+    // image (image_length bytes, kept by the caller for the map's life) is
+    // what must come to stand from image_start; its own bytes' writes are
+    // held against nothing. The range may run past FFFF; its bytes from C000
+    // up can never be in place. The program's program_length bytes are
+    // loaded at 0801, with the 0 before them at 0800; every other byte of RAM
+    // holds fill until load() or the unpacker sets it.
+    MemoryMap(const std::uint8_t* image, std::uint16_t image_start, std::size_t image_length,
+              const std::uint8_t* program, std::size_t program_length, std::uint8_t fill)
+        : image_(image),
+          image_start_(image_start),
+          image_end_(static_cast<std::uint64_t>(image_start) + image_length),
+          image_ram_length_(bytes_below_io(image_start, image_length))
     {
-        ram_.fill(fill);
+        cells_.fill(static_cast<std::uint16_t>(kNeverSet | fill));
+        const std::size_t loaded = program_length < kLargestProgram ? program_length : kLargestProgram;
+        cells_[kApplesoftProgramStart - 1] = 0;
+        std::uint16_t* const program_cells = cells_.data() + kApplesoftProgramStart;
+        for (std::size_t offset = 0; offset < loaded; ++offset) {
+            program_cells[offset] = program[offset];
+        }
+        differing_ = image_length - image_ram_length_;
+        never_set_in_image_ = 0;
+        for (std::uint32_t offset = 0; offset < image_ram_length_; ++offset) {
+            const std::uint16_t cell = cells_[image_start_ + offset];
+            differing_ += static_cast<std::uint8_t>(cell) != image_[offset];
+            never_set_in_image_ += cell >> 8;
+        }
+        use_.fill(RamUse::Stray);
+        for (const WorkRange& range : unpacker_work_ram(image_start, program_length)) {
+            const std::uint32_t end = range.end < kIoStart ? range.end : kIoStart;
+            if (range.first < end) {
+                std::fill(use_.begin() + range.first, use_.begin() + end, range.use);
+            }
+        }
+    }
+
+    // Puts a byte in place before the run, as loading does.
+    void load(std::uint16_t address, std::uint8_t value)
+    {
+        const std::uint32_t offset = address - image_start_;
+        if (offset < image_ram_length_) {
+            store_in_image(address, offset, value);
+        } else if (address < kIoStart) {
+            cells_[address] = value;
+        }
     }
 
     // The Bus of the 6502 core.
@@ -74,47 +188,136 @@ public:
     std::uint8_t read(std::uint16_t address)
     {
         if (address < kIoStart) {
-            return ram_[address];
+            const std::uint16_t cell = cells_[address];
+            if (__builtin_expect((cell & kNeverSet) != 0, 0)) {
+                note_read_of_unset(address);
+            }
+            return static_cast<std::uint8_t>(cell);
         }
         return unmapped_read(address);
     }
     void write(std::uint16_t address, std::uint8_t value)
     {
-        // 0400-BEFF in one unsigned compare.
-        if (static_cast<std::uint16_t>(address - kVectorsEnd) < kGlobalPageStart - kVectorsEnd) {
-            ram_[address] = value;
+        // Into the image, in one unsigned compare.
+        const std::uint32_t offset = address - image_start_;
+        if (offset < image_ram_length_) {
+            store_in_image(address, offset, value);
             return;
         }
-        write_elsewhere(address, value);
+        if (address < kIoStart) {
+            cells_[address] = value;
+            if (use_[address] != RamUse::Work) {
+                note_write(address);
+            }
+            return;
+        }
+        record_hazard(address, Access::Write);
+    }
+
+    // A byte of RAM as it stands, for the run loop's look at the next opcode
+    // and for checking. Access here is not recorded.
+    std::uint8_t peek(std::uint16_t address) const { return static_cast<std::uint8_t>(cells_[address]); }
+
+    // True when every byte of the image stands at its place.
+    bool image_in_place() const { return differing_ == 0; }
+
+    // Control reached the entry with the image not in place: the program
+    // is not entered yet.
+    void note_pass()
+    {
+        if (never_set_in_image_ != 0) {
+            image_unset_at_pass_ = true;
+        }
+    }
+
+    // True when what the run did so far is the same whatever the RAM that
+    // nobody set holds: it never read such memory, and each arrival at the
+    // entry found every byte of the image set by the load or a write.
+    bool independent_of_unset_ram() const
+    {
+        return !read_unset_ && !image_unset_at_pass_ && never_set_in_image_ == 0;
     }
 
     // The address of the instruction about to run, for the hazard record.
     void set_instruction_pc(std::uint16_t pc) { instruction_pc_ = pc; }
 
-    // RAM as it stands, for setting up and checking. Access here is not
-    // recorded.
-    std::uint8_t* ram() { return ram_.data(); }
-    const std::uint8_t* ram() const { return ram_.data(); }
-
     std::uint64_t hazard_count() const { return hazard_count_; }
     const Hazard& first_hazard() const { return first_hazard_; }  // when hazard_count() > 0
     const WatchedWrite& vector_write() const { return vector_write_; }
     const WatchedWrite& global_page_write() const { return global_page_write_; }
+    // The bytes written outside the image and the table, below it and past
+    // its end.
+    StrayWrites stray_writes_below() const { return stray_writes(0, image_start_); }
+    StrayWrites stray_writes_past() const
+    {
+        return stray_writes(image_end_ < kIoStart ? static_cast<std::uint32_t>(image_end_) : kIoStart, kIoStart);
+    }
 
 private:
-    // Writes below 0400, from BF00 up, and outside RAM.
-    void write_elsewhere(std::uint16_t address, std::uint8_t value)
+    static std::uint32_t bytes_below_io(std::uint16_t start, std::size_t length)
     {
-        if (address >= kIoStart) {
-            record_hazard(address, Access::Write);
-            return;
+        if (start >= kIoStart) {
+            return 0;
         }
-        ram_[address] = value;
-        if (address >= kGlobalPageStart) {
-            watch(global_page_write_, address);
-        } else if (address >= kVectorsStart && address < kVectorsEnd) {
+        const std::size_t room = kIoStart - start;
+        return static_cast<std::uint32_t>(length < room ? length : room);
+    }
+
+    // A store into the image's byte at offset, kept count of.
+    void store_in_image(std::uint16_t address, std::uint32_t offset, std::uint8_t value)
+    {
+        const std::uint16_t old = cells_[address];
+        cells_[address] = value;
+        const std::uint8_t wanted = image_[offset];
+        differing_ += value != wanted;
+        differing_ -= static_cast<std::uint8_t>(old) != wanted;
+        never_set_in_image_ -= old >> 8;  // 1 while it was never set
+    }
+
+    // Reads of memory never set make the run depend on what the machine
+    // had there. Once is enough to know: the mark goes, so that a loop over
+    // such memory costs this once per byte.
+    void note_read_of_unset(std::uint16_t address)
+    {
+        read_unset_ = true;
+        cells_[address] = static_cast<std::uint8_t>(cells_[address]);
+    }
+
+    // A write to RAM outside the image and the table's work areas.
+    void note_write(std::uint16_t address)
+    {
+        switch (use_[address]) {
+        case RamUse::Vectors:
             watch(vector_write_, address);
+            break;
+        case RamUse::GlobalPage:
+            watch(global_page_write_, address);
+            break;
+        case RamUse::Stray:
+            use_[address] = RamUse::StrayWritten;
+            break;
+        case RamUse::Work:
+        case RamUse::StrayWritten:
+            break;
         }
+    }
+
+    StrayWrites stray_writes(std::uint32_t from, std::uint32_t to) const
+    {
+        StrayWrites writes;
+        for (std::uint32_t address = from; address < to && address < kIoStart; ++address) {
+            if (use_[address] != RamUse::StrayWritten) {
+                continue;
+            }
+            ++writes.count;
+            const auto byte = static_cast<std::uint16_t>(address);
+            if (!writes.ranges.empty() && writes.ranges.back().second + 1u == address) {
+                writes.ranges.back().second = byte;
+            } else {
+                writes.ranges.emplace_back(byte, byte);
+            }
+        }
+        return writes;
     }
 
     std::uint8_t unmapped_read(std::uint16_t address)
@@ -133,17 +336,24 @@ private:
         }
     }
 
-    void watch(WatchedWrite& watched, std::uint16_t address)
+    static void watch(WatchedWrite& watched, std::uint16_t address)
     {
-        if (!watched.happened && (address < image_start_ || address >= image_end_)) {
+        if (!watched.happened) {
             watched.happened = true;
             watched.address = address;
         }
     }
 
-    std::array<std::uint8_t, kIoStart> ram_;
-    std::uint16_t image_start_;
+    std::array<std::uint16_t, kIoStart> cells_;  // the value, and kNeverSet until it is set
+    std::array<RamUse, kIoStart> use_;           // outside the image
+    const std::uint8_t* image_;
+    std::uint32_t image_start_;
     std::uint64_t image_end_;
+    std::uint32_t image_ram_length_;  // the image's bytes below C000
+    std::size_t differing_ = 0;           // image bytes not yet in place, those from C000 up included
+    std::size_t never_set_in_image_ = 0;  // image bytes below C000 that nothing has set
+    bool image_unset_at_pass_ = false;
+    bool read_unset_ = false;
     std::uint16_t instruction_pc_ = 0;
     std::uint64_t hazard_count_ = 0;
     Hazard first_hazard_;

@@ -6,7 +6,10 @@
 // at data offset 4 (after the two-byte link and the two-byte line number),
 // spaces are skipped anywhere, and a value from -65535 to -1 means 65536 plus
 // that value (CALL -151 enters the monitor at FF69). A minus sign typed in a
-// program is stored as the token C9; a plain "-" is taken too.
+// program is stored as the token C9; a plain "-" is taken too. A line with no
+// digits after CALL, a value out of that range, or an address outside
+// 0801-BFFF, where the program is, fails the check without a run: Applesoft
+// would stop with an error, or jump where nothing of the program stands.
 //
 // The unpacker is then run from that address, as if CALL had jumped there from
 // Applesoft's statement loop: a return address into the ROM on the stack, S
@@ -14,19 +17,34 @@
 // Applesoft needs). No interrupts are modelled, so I makes no difference. The
 // rest of RAM holds whatever the machine had; to catch an unpacker that
 // depends on it, the run is made twice, with that RAM filled with 00 and with
-// FF, and both must agree.
+// FF, and both must agree. The second run is left out when the first could
+// not have come out otherwise: it never read a byte that neither the program
+// nor the unpacker had set, and at each arrival at the entry every byte of
+// the image had been set, so the other fill would have run the same
+// instructions to the same verdict.
 //
-// A run ends when the PC arrives at the start address after at least one
-// instruction of the unpacker has run. An unpacker may begin at the very
+// The program is entered when the PC arrives at the start address, after at
+// least one instruction of the unpacker has run, with the image in place: a
+// running count of the image bytes that still differ makes each arrival cost
+// one compare. An earlier arrival does not end the run. The real unpackers'
+// start-up code passes through the next few addresses after the CALL before
+// it moves itself away, so an image loaded and entered at 080E-0816 is passed
+// through long before it is there; and an unpacker may begin at the very
 // address it is to enter (CALL 2061 and a program entered at 080D, as "-s"
 // gives for an image at 0800 that begins JMP $080D): it moves itself away,
-// unpacks over its old place and jumps back, and is judged, like any other,
-// by what it has unpacked when it arrives. A run stops short when it leaves
+// unpacks over its old place and jumps back. A run stops short when it leaves
 // RAM (an instruction taken from C000 up), meets BRK, an undocumented opcode
-// or an instruction that jumps to itself, or uses up the step limit. It passes
-// when it reached the start address without touching C000-FFFF and the image
-// stands at its load address. Bytes of the image from C000 up can never be
-// there: 48 KB of RAM is all an Apple II program has below the I/O page.
+// or an instruction that jumps to itself, or uses up the step limit; if it
+// had passed the start address before, it is judged as if it had stopped at
+// that first arrival, with the cycles, the accesses to C000-FFFF and the
+// writes it had made by then. It passes when it reached the start address
+// without touching C000-FFFF, the image stands at its load address, and it
+// wrote no RAM past the image outside the unpacker's work RAM (the table in
+// memory_map.h): such a program was made from a larger image than this one.
+// Writes outside both below the image are warned about, as are writes to the
+// page-3 vectors and the ProDOS global page. Bytes of the image from C000 up
+// can never be in place: 48 KB of RAM is all an Apple II program has below
+// the I/O page.
 #include "apple2/verify_program.h"
 
 #include <cstdio>
@@ -130,6 +148,9 @@ struct RunResult {
     std::uint64_t instructions = 0;
     WatchedWrite vector_write;
     WatchedWrite global_page_write;
+    StrayWrites stray_below;  // below the image, outside the unpacker's work RAM
+    // The run came out as it would with any other fill of the RAM nobody set.
+    bool decided_alone = false;
 };
 
 const char* region_name(std::uint16_t address)
@@ -137,7 +158,7 @@ const char* region_name(std::uint16_t address)
     return address < kRomStart ? "I/O" : "ROM";
 }
 
-enum class Stop { AtEntry, OutOfRam, Brk, Undocumented, EndlessLoop, StepLimit };
+enum class Stop { AtEntry, PassedEntry, OutOfRam, Brk, Undocumented, EndlessLoop, StepLimit };
 
 struct StopPoint {
     Stop stop = Stop::AtEntry;
@@ -145,24 +166,34 @@ struct StopPoint {
     std::uint8_t opcode = 0;
 };
 
-// Runs the CPU until it reaches the entry or stops. This is the hot loop: a
-// 46 KB image takes one and a half million instructions per run. flatten has
-// the compiler inline the whole of step here, and the registers work on a
-// local copy, so that they can stay in machine registers from one instruction
-// to the next (a store into RAM could otherwise alias the caller's Cpu).
+// Runs the CPU until it reaches the entry with the image in place, or stops;
+// with stop_on_pass also at an arrival at the entry before the image is in
+// place (PassedEntry), to be resumed with it false. The first instruction
+// runs in any case, so a resumed run goes on from the entry. This is the hot
+// loop: a 46 KB image takes one and a half million instructions per run.
+// flatten has the compiler inline the whole of step here, and the registers
+// work on a local copy, so that they can stay in machine registers from one
+// instruction to the next (a store into RAM could otherwise alias the
+// caller's Cpu).
 [[gnu::flatten]] StopPoint run_to_entry(mos6502::Cpu& state, MemoryMap& memory, std::uint16_t entry,
-                                        std::uint64_t step_limit)
+                                        std::uint64_t step_limit, bool stop_on_pass)
 {
     mos6502::Cpu cpu = state;
-    const std::uint8_t* ram = memory.ram();
     const std::uint64_t first_instruction = cpu.instructions;
     StopPoint at;
     for (;;) {
         const std::uint16_t pc = cpu.pc;
         at.pc = pc;
         if (pc == entry && cpu.instructions != first_instruction) {
-            at.stop = Stop::AtEntry;
-            break;
+            if (memory.image_in_place()) {
+                at.stop = Stop::AtEntry;
+                break;
+            }
+            memory.note_pass();
+            if (stop_on_pass) {
+                at.stop = Stop::PassedEntry;
+                break;
+            }
         }
         if (pc >= kIoStart) {
             at.stop = Stop::OutOfRam;
@@ -172,7 +203,7 @@ struct StopPoint {
             at.stop = Stop::StepLimit;
             break;
         }
-        at.opcode = ram[pc];
+        at.opcode = memory.peek(pc);
         if (at.opcode == kBrkOpcode) {
             at.stop = Stop::Brk;
             break;
@@ -197,6 +228,7 @@ std::string stop_reason(const StopPoint& at, std::uint16_t entry, std::uint64_t 
     const std::string before = " before reaching " + hex4(entry);
     switch (at.stop) {
     case Stop::AtEntry:
+    case Stop::PassedEntry:
         break;
     case Stop::OutOfRam:
         return std::string("the unpacker ran into ") + region_name(at.pc) + " at " + hex4(at.pc) + before;
@@ -230,7 +262,6 @@ std::string compare_image(const VerifyRequest& request, const MemoryMap& memory)
     if (request.image == nullptr) {
         return std::string();
     }
-    const std::uint8_t* ram = memory.ram();
     std::size_t differing = 0;
     std::uint64_t first_address = 0;
     std::uint8_t expected = 0;
@@ -238,7 +269,8 @@ std::string compare_image(const VerifyRequest& request, const MemoryMap& memory)
     for (std::size_t offset = 0; offset < request.image_length; ++offset) {
         const std::uint64_t address = request.load_address + static_cast<std::uint64_t>(offset);
         // From C000 up, found is what a read there gives.
-        const std::uint8_t value = address < kIoStart ? ram[address] : kUnmappedValue;
+        const std::uint8_t value =
+            address < kIoStart ? memory.peek(static_cast<std::uint16_t>(address)) : kUnmappedValue;
         if (address < kIoStart && value == request.image[offset]) {
             continue;
         }
@@ -256,21 +288,62 @@ std::string compare_image(const VerifyRequest& request, const MemoryMap& memory)
            " (expected " + hex2(expected) + ", found " + hex2(found) + ")";
 }
 
+// "3 bytes at 4040-4042", "1 byte at 0400", "5 bytes at 0400-0401, 0600-0602";
+// the first eight runs of bytes, then how many more.
+std::string bytes_at(const StrayWrites& writes)
+{
+    constexpr std::size_t kRangesShown = 8;
+    std::string text = std::to_string(writes.count) + (writes.count == 1 ? " byte at " : " bytes at ");
+    for (std::size_t index = 0; index < writes.ranges.size() && index < kRangesShown; ++index) {
+        const auto& range = writes.ranges[index];
+        text += (index == 0 ? "" : ", ") + hex4(range.first);
+        if (range.second != range.first) {
+            text += "-" + hex4(range.second);
+        }
+    }
+    if (writes.ranges.size() > kRangesShown) {
+        text += " and " + std::to_string(writes.ranges.size() - kRangesShown) + " more ranges";
+    }
+    return text;
+}
+
+// The run judged as if it had stopped at the entry now.
+RunResult judge_at_entry(const VerifyRequest& request, const MemoryMap& memory, const mos6502::Cpu& cpu)
+{
+    RunResult result;
+    result.reached_entry = true;
+    result.cycles = cpu.cycles;
+    result.instructions = cpu.instructions;
+    result.vector_write = memory.vector_write();
+    result.global_page_write = memory.global_page_write();
+    result.stray_below = memory.stray_writes_below();
+    result.failure = memory.hazard_count() != 0 ? hazard_reason(memory) : compare_image(request, memory);
+    if (result.failure.empty()) {
+        // A program built from a larger image than this one.
+        const StrayWrites past = memory.stray_writes_past();
+        if (past.count != 0) {
+            result.failure = "the unpacker also wrote " + bytes_at(past) + " past the image";
+        }
+    }
+    return result;
+}
+
+// The program is entered at the first arrival at the entry with the image in
+// place: the unpacker's own start-up may pass through that address long
+// before it has unpacked anything. When no arrival finds the image in place
+// before the run stops, the run is judged at the first arrival of all, as
+// it stood then.
 RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, std::uint8_t fill)
 {
     const std::size_t image_length = request.image == nullptr ? 0 : request.image_length;
     // 48 KB: on the heap rather than the stack.
-    const auto map = std::make_unique<MemoryMap>(request.load_address, image_length, fill);
+    const auto map = std::make_unique<MemoryMap>(request.image, request.load_address, image_length, request.program,
+                                                 request.program_length, fill);
     MemoryMap& memory = *map;
-    std::uint8_t* ram = memory.ram();
-    ram[kApplesoftProgramStart - 1] = 0;
-    for (std::size_t offset = 0; offset < request.program_length; ++offset) {
-        ram[kApplesoftProgramStart + offset] = request.program[offset];
-    }
     // As a JSR pushes it: the address of its last byte, high byte first.
     constexpr std::uint16_t pushed = kReturnAddress - 1;
-    ram[0x0100 + kStackAtEntry + 2] = static_cast<std::uint8_t>(pushed >> 8);
-    ram[0x0100 + kStackAtEntry + 1] = static_cast<std::uint8_t>(pushed & 0xFF);
+    memory.load(0x0100 + kStackAtEntry + 2, static_cast<std::uint8_t>(pushed >> 8));
+    memory.load(0x0100 + kStackAtEntry + 1, static_cast<std::uint8_t>(pushed & 0xFF));
 
     mos6502::Cpu cpu;
     cpu.pc = call_address;
@@ -278,23 +351,23 @@ RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, std
     cpu.s = kStackAtEntry;
     cpu.p = kStatusAtEntry;
 
-    RunResult result;
-    const StopPoint at = run_to_entry(cpu, memory, request.start_address, request.step_limit);
-    const std::string stop = stop_reason(at, request.start_address, request.step_limit);
-    result.cycles = cpu.cycles;
-    result.instructions = cpu.instructions;
-    if (!stop.empty()) {
-        result.failure = stop;
+    StopPoint at = run_to_entry(cpu, memory, request.start_address, request.step_limit, true);
+    if (at.stop == Stop::PassedEntry) {
+        const RunResult first_pass = judge_at_entry(request, memory, cpu);
+        at = run_to_entry(cpu, memory, request.start_address, request.step_limit, false);
+        if (at.stop != Stop::AtEntry) {
+            return first_pass;
+        }
+    }
+    if (at.stop != Stop::AtEntry) {
+        RunResult result;
+        result.failure = stop_reason(at, request.start_address, request.step_limit);
+        result.cycles = cpu.cycles;
+        result.instructions = cpu.instructions;
         return result;
     }
-    result.reached_entry = true;
-    result.vector_write = memory.vector_write();
-    result.global_page_write = memory.global_page_write();
-    if (memory.hazard_count() != 0) {
-        result.failure = hazard_reason(memory);
-        return result;
-    }
-    result.failure = compare_image(request, memory);
+    RunResult result = judge_at_entry(request, memory, cpu);
+    result.decided_alone = memory.independent_of_unset_ram();
     return result;
 }
 
@@ -305,6 +378,7 @@ std::vector<std::string> warnings_of(const VerifyRequest& request, const RunResu
     bool reached = false;
     WatchedWrite vector_write;
     WatchedWrite global_page_write;
+    StrayWrites stray_below;
     for (std::size_t index = 0; index < count; ++index) {
         const RunResult& run = *runs[index];
         if (!run.reached_entry) {
@@ -316,6 +390,9 @@ std::vector<std::string> warnings_of(const VerifyRequest& request, const RunResu
         }
         if (!global_page_write.happened) {
             global_page_write = run.global_page_write;
+        }
+        if (stray_below.count == 0) {
+            stray_below = run.stray_below;
         }
     }
     if (!reached) {
@@ -331,6 +408,9 @@ std::vector<std::string> warnings_of(const VerifyRequest& request, const RunResu
     }
     if (global_page_write.happened) {
         warnings.push_back("the unpacker wrote to the ProDOS global page at " + hex4(global_page_write.address));
+    }
+    if (stray_below.count != 0) {
+        warnings.push_back("the unpacker also wrote " + bytes_at(stray_below) + " below the image");
     }
     return warnings;
 }
@@ -351,22 +431,31 @@ VerifyReport verify_program(const VerifyRequest& request)
     if (length <= kFirstTokenOffset || request.program[kFirstTokenOffset] != kApplesoftCallToken) {
         return could_not_verify("the C64 'SYS' call was not found, so nothing was patched");
     }
-    const CallAddress call = read_call_address(request.program, length, kFirstTokenOffset + 1);
-    if (call.kind == CallAddress::Kind::NoDigits) {
-        return could_not_verify("the BASIC line has no address after CALL");
-    }
-    if (call.kind == CallAddress::Kind::OutOfRange) {
-        return could_not_verify("the CALL address " + call.written + " is out of range");
-    }
-
     VerifyReport report;
     report.outcome = VerifyOutcome::Failed;
+    // A line whose CALL cannot run the unpacker: Applesoft would stop with
+    // an error, or jump where the program is not.
+    const CallAddress call = read_call_address(request.program, length, kFirstTokenOffset + 1);
+    if (call.kind == CallAddress::Kind::NoDigits) {
+        report.reason = "the BASIC line has no address after CALL";
+        return report;
+    }
+    if (call.kind == CallAddress::Kind::OutOfRange) {
+        report.reason = "the CALL address " + call.written + " is out of range";
+        return report;
+    }
+    if (call.address < kApplesoftProgramStart || call.address >= kIoStart) {
+        report.reason = "the CALL address " + call.written + " (" + hex4(call.address) + ") is outside " +
+                        hex4(kApplesoftProgramStart) + "-" + hex4(kIoStart - 1) + ", where the program is";
+        return report;
+    }
     if (length > kLargestProgram) {
         report.reason = "the program of " + std::to_string(length) + " bytes does not fit in memory below C000";
         return report;
     }
 
     const RunResult first = run_once(request, call.address, kFirstFill);
+    report.runs = 1;
     report.cycles = first.cycles;
     report.instructions = first.instructions;
     if (!first.failure.empty()) {
@@ -376,7 +465,15 @@ VerifyReport verify_program(const VerifyRequest& request)
         return report;
     }
 
+    if (first.decided_alone && !request.both_fills) {
+        const RunResult* runs[] = {&first};
+        report.warnings = warnings_of(request, runs, 1);
+        report.outcome = VerifyOutcome::Verified;
+        return report;
+    }
+
     const RunResult second = run_once(request, call.address, kSecondFill);
+    report.runs = 2;
     const RunResult* runs[] = {&first, &second};
     report.warnings = warnings_of(request, runs, 2);
     if (!second.failure.empty()) {

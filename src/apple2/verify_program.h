@@ -23,12 +23,17 @@ struct VerifyRequest {
     std::uint16_t load_address = 0;         // where the image belongs
     std::uint16_t start_address = 0;        // where the unpacked program is entered
     std::uint64_t step_limit = kDefaultStepLimit;
+    // Make the second run, with free RAM filled with FF, even when the first
+    // decides alone (for tests that the verdict is the same either way).
+    bool both_fills = false;
 };
 
 enum class VerifyOutcome {
-    Verified,        // entered at start_address with the image in place, no I/O or ROM touched
-    Failed,          // reason says what went wrong and where
-    CouldNotVerify,  // the program gives no CALL address to run; reason says why
+    Verified,        // entered at start_address with the image in place, no I/O or ROM touched,
+                     // no RAM past the image written outside the unpacker's work RAM
+    Failed,          // reason says what went wrong and where, also when the line's CALL has
+                     // no address that can run the unpacker
+    CouldNotVerify,  // the line does not begin with CALL: the SYS call was not patched
 };
 
 struct VerifyReport {
@@ -36,6 +41,7 @@ struct VerifyReport {
     std::string reason;                 // one line without prefix or newline
     std::uint64_t cycles = 0;           // of the first run
     std::uint64_t instructions = 0;     // of the first run
+    unsigned runs = 0;                  // 1, or 2 when the first could not decide alone
     std::vector<std::string> warnings;  // each one line without "WARNING: " or newline
 };
 

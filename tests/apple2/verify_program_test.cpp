@@ -120,30 +120,31 @@ TEST(VerifyProgram, EntryInsideTheImageIsVerified)
               VerifyOutcome::Verified);
 }
 
-// A stub entered at its own address, 080D, that unpacks over itself: it
-// moves a copy loop to 0300 and runs it there; the loop copies the first
-// `copied` bytes of `image` from behind the stub to 0803 and jumps back to
-// 080D, where the image now stands.
-Bytes self_entering_program(const Bytes& image, std::size_t copied)
+// A stub that unpacks over itself: it moves a copy loop to 0300 and runs it
+// there; the loop copies the first `copied` bytes of `image` from behind the
+// stub to `destination`, runs `extra` and jumps to `entry`. Its own start-up
+// runs 080D (LDX), 080F (LDA), 0812 (STA), 0815 (DEX), 0816 (BPL), 0818 (JMP).
+Bytes self_entering_program(const Bytes& image, std::size_t copied, std::uint16_t destination = 0x0803,
+                            std::uint16_t entry = kStub, const Bytes& extra = {})
 {
     constexpr std::uint16_t kLoop = 0x0300;
     constexpr std::size_t kHeadLength = 14;
-    constexpr std::size_t kLoopLength = 16;
+    const std::size_t loop_length = 16 + extra.size();
     constexpr auto loop_source = static_cast<std::uint16_t>(kStub + kHeadLength);
-    constexpr auto image_source = static_cast<std::uint16_t>(loop_source + kLoopLength);
-    const Bytes head = Bytes{0xA2, kLoopLength - 1,                   // LDX #15
-                             0xBD, low(loop_source), high(loop_source),  // LDA loop,X
-                             0x9D, low(kLoop), high(kLoop),              // STA 0300,X
-                             0xCA,                                       // DEX
-                             0x10, 0xF7} +                               // BPL to the LDA
+    const auto image_source = static_cast<std::uint16_t>(loop_source + loop_length);
+    const Bytes head = Bytes{0xA2, static_cast<std::uint8_t>(loop_length - 1),  // LDX #length-1
+                             0xBD, low(loop_source), high(loop_source),         // LDA loop,X
+                             0x9D, low(kLoop), high(kLoop),                     // STA 0300,X
+                             0xCA,                                              // DEX
+                             0x10, 0xF7} +                                      // BPL to the LDA
                        jmp(kLoop);
-    const Bytes loop = Bytes{0xA0, 0x00,                                // LDY #0
-                             0xB9, low(image_source), high(image_source),  // LDA image,Y
-                             0x99, 0x03, 0x08,                             // STA 0803,Y
-                             0xC8,                                         // INY
-                             0xC0, static_cast<std::uint8_t>(copied),       // CPY #copied
-                             0xD0, 0xF5} +                                 // BNE to the LDA
-                       jmp(kStub);
+    const Bytes loop = Bytes{0xA0, 0x00,                                     // LDY #0
+                             0xB9, low(image_source), high(image_source),       // LDA image,Y
+                             0x99, low(destination), high(destination),         // STA destination,Y
+                             0xC8,                                              // INY
+                             0xC0, static_cast<std::uint8_t>(copied),           // CPY #copied
+                             0xD0, 0xF5} +                                      // BNE to the LDA
+                       extra + jmp(entry);
     return stub_program(head + loop + image);
 }
 
@@ -180,6 +181,85 @@ TEST(VerifyProgram, UnpackerThatStartsAtTheEntryIsJudgedByWhatItUnpacks)
         EXPECT_EQ(report.reason, test.reason);
         EXPECT_EQ(report.instructions, test.instructions);
     }
+}
+
+TEST(VerifyProgram, AnArrivalBeforeTheImageIsInPlaceDoesNotEndTheRun)
+{
+    // Loaded and entered at 080F, which the stub's start-up passes through
+    // as its second instruction, long before the image is there.
+    const Bytes image = test_image(16);
+    constexpr std::uint16_t kEntry = 0x080F;
+    // The start-up: LDX, LDA STA DEX BPL for each of the loop's 16 bytes (19
+    // with a 3-byte extra), JMP; the loop: LDY, then LDA STA INY CPY BNE for
+    // each byte copied, the extra, JMP.
+    constexpr std::uint64_t kStartUp = 1 + 16 * 4 + 1;
+    constexpr std::uint64_t kLongerStartUp = 1 + 19 * 4 + 1;
+    struct Case {
+        const char* name;
+        Bytes program;
+        VerifyOutcome outcome;
+        std::string reason;
+        std::uint64_t instructions;
+        std::vector<std::string> warnings;
+    };
+    // Judged at the first arrival, after the LDX, with the stub's own
+    // bytes at 080F: BD 1B 08 ...
+    const std::string at_first_arrival =
+        "16 of 16 unpacked bytes differ from the image, the first at 080F (expected 47, found BD)";
+    const std::string vectors = "the unpacker wrote to the page-3 vectors at 03F2";
+    const std::vector<Case> cases = {
+        {"unpacks and enters", self_entering_program(image, 16, kEntry, kEntry), VerifyOutcome::Verified, "",
+         kStartUp + 1 + 16 * 5 + 1, {}},
+        // Once the image is in place the first arrival is the one that counts.
+        {"I/O after the first arrival", self_entering_program(image, 16, kEntry, kEntry, sta(0xC000)),
+         VerifyOutcome::Failed,
+         "the unpacker wrote to I/O at C000 (instruction at 030D); 1 access to C000-FFFF in all",
+         kLongerStartUp + 1 + 16 * 5 + 1 + 1, {}},
+        {"vectors after the first arrival", self_entering_program(image, 16, kEntry, kEntry, sta(0x03F2)),
+         VerifyOutcome::Verified, "", kLongerStartUp + 1 + 16 * 5 + 1 + 1, {vectors}},
+        // One byte short, the image is never in place: the JMP to 080F runs
+        // its first byte, 47, which is no documented opcode. The run is
+        // judged as it stood at the first arrival, without what came after.
+        {"one byte short", self_entering_program(image, 15, kEntry, kEntry), VerifyOutcome::Failed,
+         at_first_arrival, 1, {}},
+        {"one byte short, I/O after the first arrival",
+         self_entering_program(image, 15, kEntry, kEntry, sta(0xC000) + sta(0x03F2)), VerifyOutcome::Failed,
+         at_first_arrival, 1, {}},
+        {"never comes back", self_entering_program(image, 16, kEntry, 0xD000), VerifyOutcome::Failed,
+         at_first_arrival, 1, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const VerifyReport report = verify(test.program, image, kEntry, kEntry);
+        EXPECT_EQ(report.outcome, test.outcome);
+        EXPECT_EQ(report.reason, test.reason);
+        EXPECT_EQ(report.instructions, test.instructions);
+        EXPECT_EQ(report.warnings, test.warnings);
+    }
+}
+
+TEST(VerifyProgram, AnEntryPassedOnEveryTurnOfALoopIsEnteredOnceTheImageIsInPlace)
+{
+    const Bytes image = test_image(16);
+    // Entered at the copy loop's LDA at 080F, passed on each of its turns;
+    // the image is in place when the JMP comes back there after the last.
+    const VerifyReport copying = verify(copying_program(image, kLoad, 0x080F), image, kLoad, 0x080F);
+    EXPECT_EQ(copying.outcome, VerifyOutcome::Verified);
+    EXPECT_EQ(copying.reason, "");
+    // As many as a run entered elsewhere: LDY, 16 times LDA STA INY CPY
+    // BNE, JMP.
+    EXPECT_EQ(copying.instructions, 2u + 5u * 16u);
+    EXPECT_EQ(copying.cycles, 2u + 16u * (4 + 5 + 2 + 2) + 15u * 3 + 2 + 3);
+
+    // INX, JMP back to it: the entry, passed half a million times with
+    // nothing unpacked, is judged at the first of them.
+    const Bytes count_up = {0xE8, 0x4C, 0x0D, 0x08};
+    const VerifyReport looping = verify(stub_program(count_up + Bytes{0x00}), image, kLoad, kStub, 1'000'000);
+    EXPECT_EQ(looping.outcome, VerifyOutcome::Failed);
+    EXPECT_EQ(looping.reason,
+              "16 of 16 unpacked bytes differ from the image, the first at 0C00 (expected 47, found 00)");
+    EXPECT_EQ(looping.instructions, 2u);
+    EXPECT_EQ(looping.cycles, 2u + 3u);
 }
 
 TEST(VerifyProgram, UnpackerStartsAsCallLeavesTheMachine)
@@ -251,6 +331,9 @@ TEST(VerifyProgram, ImageLeftWrongFailsWithCountAndFirstDifference)
     const Bytes zeros = {0x00, 0x00};
     const VerifyReport report = verify(copying_program(zeros, 0xBFFF, 0xBFFF, {}, 1), zeros, 0xBFFF, 0xBFFF);
     EXPECT_EQ(report.reason, "1 of 2 unpacked bytes differ from the image, the first at C000 (expected 00, found 00)");
+    // And an image wholly above RAM, with nothing of it below C000.
+    const VerifyReport above = verify(stub_program(jmp(kLoad)), {0x01, 0x02}, 0xF801, kLoad);
+    EXPECT_EQ(above.reason, "2 of 2 unpacked bytes differ from the image, the first at F801 (expected 01, found 00)");
 }
 
 TEST(VerifyProgram, StubThatCopiesUninitialisedRamFailsOnTheSecondFill)
@@ -270,6 +353,94 @@ TEST(VerifyProgram, FirstRunFailureIsReportedWithoutTheFillSuffix)
     const VerifyReport report = verify(stub_program(lda(0x3000) + sta(kLoad) + jmp(kLoad)), image);
     EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
     EXPECT_EQ(report.reason, "1 of 1 unpacked bytes differ from the image, the first at 0C00 (expected FF, found 00)");
+}
+
+TEST(VerifyProgram, ImageBytesThatNothingWroteFailOnTheSecondFill)
+{
+    // Right only while free RAM holds 00: the stub jumps to an image of 00
+    // bytes that it never wrote, or leaves its last byte, a 00, unwritten.
+    Bytes ends_in_zero = test_image(16);
+    ends_in_zero.back() = 0x00;
+    struct Case {
+        const char* name;
+        Bytes program;
+        Bytes image;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"never written", stub_program(jmp(kLoad)), {0x00, 0x00, 0x00},
+         "3 of 3 unpacked bytes differ from the image, the first at 0C00 (expected 00, found FF)"
+         " with free RAM filled with FF"},
+        {"last byte never written", copying_program(ends_in_zero, kLoad, kLoad, {}, 15), ends_in_zero,
+         "1 of 16 unpacked bytes differ from the image, the first at 0C0F (expected 00, found FF)"
+         " with free RAM filled with FF"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const VerifyReport report = verify(test.program, test.image);
+        EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
+        EXPECT_EQ(report.reason, test.reason);
+        EXPECT_EQ(report.runs, 2u);
+    }
+}
+
+TEST(VerifyProgram, OneRunDecidesWhenNothingDependedOnRamThatNobodySet)
+{
+    const Bytes image = test_image(16);
+    struct Case {
+        const char* name;
+        Bytes program;
+        std::uint16_t load;
+        std::uint16_t start;
+        unsigned runs;
+        std::uint64_t cycles;
+    };
+    // The copy: LDY, 16 times LDA STA INY CPY BNE, JMP.
+    constexpr std::uint64_t kCopyCycles = 2 + 16 * (4 + 5 + 2 + 2) + 15 * 3 + 2 + 3;
+    const std::vector<Case> cases = {
+        {"a copy from the program", copying_program(image, kLoad, kLoad), kLoad, kLoad, 1, kCopyCycles},
+        // The same copy after a read of a byte nobody set, which it ignores.
+        {"a read of free RAM", copying_program(image, kLoad, kLoad, lda(0x3000)), kLoad, kLoad, 2,
+         kCopyCycles + 4},
+        // Passed on each turn of the copy, with image bytes only the fill
+        // holds: the other fill might have them in place earlier.
+        {"an earlier arrival with bytes of the image unset", copying_program(image, kLoad, 0x080F), kLoad, 0x080F,
+         2, kCopyCycles},
+        // Passed once before the image is there, but its place is the
+        // program's own bytes, which the load set.
+        {"an earlier arrival with the image's place set", self_entering_program(image, 16, 0x080F, 0x080F), 0x080F,
+         0x080F, 1, 2 + 16 * (4 + 5 + 2 + 3) - 1 + 3 + kCopyCycles},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const VerifyReport report = verify(test.program, image, test.load, test.start);
+        EXPECT_EQ(report.outcome, VerifyOutcome::Verified);
+        EXPECT_EQ(report.reason, "");
+        EXPECT_EQ(report.runs, test.runs);
+        EXPECT_EQ(report.cycles, test.cycles);
+        // The second run, made all the same, agrees.
+        apple2::VerifyRequest request;
+        request.program = test.program.data();
+        request.program_length = test.program.size();
+        request.image = image.data();
+        request.image_length = image.size();
+        request.load_address = test.load;
+        request.start_address = test.start;
+        request.both_fills = true;
+        const VerifyReport both = apple2::verify_program(request);
+        EXPECT_EQ(both.outcome, VerifyOutcome::Verified);
+        EXPECT_EQ(both.runs, 2u);
+        EXPECT_EQ(both.cycles, report.cycles);
+    }
+
+    // With FF in free RAM the image is in place at the first arrival: the
+    // earlier arrival is why one run cannot decide.
+    const Bytes stub = Bytes{0xA9, 0xFF} + sta(kLoad) + jmp(0x080F);  // LDA #FF at 080D, STA at 080F
+    const VerifyReport early = verify(stub_program(stub), {0xFF}, kLoad, 0x080F);
+    EXPECT_EQ(early.outcome, VerifyOutcome::Failed);
+    EXPECT_EQ(early.reason,
+              "the unpacker depends on uninitialised memory (9 cycles with free RAM filled with 00, 2 with FF)");
+    EXPECT_EQ(early.runs, 2u);
 }
 
 TEST(VerifyProgram, StubWhoseTimingDependsOnUninitialisedRamFails)
@@ -320,25 +491,36 @@ TEST(VerifyProgram, HazardComesBeforeMismatch)
     EXPECT_EQ(report.reason, "the unpacker wrote to I/O at C0FF (instruction at 080D); 1 access to C000-FFFF in all");
 }
 
-TEST(VerifyProgram, ProgramWithoutACallAddressCannotBeVerified)
+TEST(VerifyProgram, ProgramWhoseSysWasNotPatchedCannotBeVerified)
 {
     const std::string not_patched = "the C64 'SYS' call was not found, so nothing was patched";
+    const Bytes sys_line = {0x0B, 0x08, 0x0A, 0x00, 0x9E, '2', '0', '6', '1', 0x00, 0x00, 0x00};
+    const std::vector<Bytes> programs = {sys_line + jmp(kLoad), {}, {0x0B, 0x08, 0x0A, 0x00}};
+    for (const Bytes& program : programs) {
+        SCOPED_TRACE(program.size());
+        const VerifyReport report = verify(program, {});
+        EXPECT_EQ(report.outcome, VerifyOutcome::CouldNotVerify);
+        EXPECT_EQ(report.reason, not_patched);
+        EXPECT_EQ(report.cycles, 0u);
+        EXPECT_TRUE(report.warnings.empty());
+    }
+}
+
+TEST(VerifyProgram, ProgramWithoutACallAddressThatCanRunFails)
+{
     const std::string no_address = "the BASIC line has no address after CALL";
     struct Case {
         Bytes program;
         std::string reason;
     };
-    const Bytes sys_line = {0x0B, 0x08, 0x0A, 0x00, 0x9E, '2', '0', '6', '1', 0x00, 0x00, 0x00};
     const std::vector<Case> cases = {
-        {sys_line + jmp(kLoad), not_patched},
-        {{}, not_patched},
-        {{0x0B, 0x08, 0x0A, 0x00}, not_patched},
-        {{0x0B, 0x08, 0x0A, 0x00, 0x8C}, no_address},
+        {{0x0B, 0x08, 0x0A, 0x00, 0x8C}, no_address},  // a 7-byte cruncher output ending in the token
         {basic_program("", jmp(kLoad)), no_address},
         {basic_program("  ", jmp(kLoad)), no_address},
         {basic_program("-", jmp(kLoad)), no_address},
         {basic_program(":2061", jmp(kLoad)), no_address},
         {basic_program("65536", jmp(kLoad)), "the CALL address 65536 is out of range"},
+        {basic_program("99999", jmp(kLoad)), "the CALL address 99999 is out of range"},
         {basic_program("-65536", jmp(kLoad)), "the CALL address -65536 is out of range"},
         {basic_program(" 7 0 000", jmp(kLoad)), "the CALL address 70000 is out of range"},
         {basic_program("00065536", jmp(kLoad)), "the CALL address 00065536 is out of range"},
@@ -348,7 +530,7 @@ TEST(VerifyProgram, ProgramWithoutACallAddressCannotBeVerified)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.reason);
         const VerifyReport report = verify(test.program, {});
-        EXPECT_EQ(report.outcome, VerifyOutcome::CouldNotVerify);
+        EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
         EXPECT_EQ(report.reason, test.reason);
         EXPECT_EQ(report.cycles, 0u);
         EXPECT_TRUE(report.warnings.empty());
@@ -357,7 +539,11 @@ TEST(VerifyProgram, ProgramWithoutACallAddressCannotBeVerified)
 
 TEST(VerifyProgram, CallAddressIsReadAsApplesoftReadsIt)
 {
-    // Past the line, RAM holds 00, so where the CALL lands shows in the BRK.
+    // Past the line, RAM holds 00, so where the CALL lands shows in the BRK;
+    // outside 0801-BFFF it is not run at all.
+    const auto outside = [](const std::string& written, const std::string& address) {
+        return "the CALL address " + written + " (" + address + ") is outside 0801-BFFF, where the program is";
+    };
     struct Case {
         std::string call_text;
         std::string reason;
@@ -370,14 +556,18 @@ TEST(VerifyProgram, CallAddressIsReadAsApplesoftReadsIt)
         {"-63135", "the unpacker hit BRK at 0961 before reaching 0C00"},
         {"\xC9" "63134", "the unpacker hit BRK at 0962 before reaching 0C00"},  // the minus token
         {" - 6 3 1 3 3", "the unpacker hit BRK at 0963 before reaching 0C00"},
-        {"-65535", "the unpacker hit BRK at 0001 before reaching 0C00"},
-        {"0", "the unpacker hit BRK at 0000 before reaching 0C00"},
-        {"-0", "the unpacker hit BRK at 0000 before reaching 0C00"},
-        {"-151", "the unpacker ran into ROM at FF69 before reaching 0C00"},
-        {"-16384", "the unpacker ran into I/O at C000 before reaching 0C00"},
-        {"53247", "the unpacker ran into I/O at CFFF before reaching 0C00"},
-        {"53248", "the unpacker ran into ROM at D000 before reaching 0C00"},
-        {"65535", "the unpacker ran into ROM at FFFF before reaching 0C00"},
+        {"49151", "the unpacker hit BRK at BFFF before reaching 0C00"},
+        {"-16385", "the unpacker hit BRK at BFFF before reaching 0C00"},
+        {"2048", outside("2048", "0800")},
+        {"-65535", outside("-65535", "0001")},
+        {"0", outside("0", "0000")},
+        {"-0", outside("-0", "0000")},
+        {"768", outside("768", "0300")},
+        {"-151", outside("-151", "FF69")},
+        {"-16384", outside("-16384", "C000")},
+        {"49152", outside("49152", "C000")},
+        {"53248", outside("53248", "D000")},
+        {"65535", outside("65535", "FFFF")},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.call_text);
@@ -429,7 +619,7 @@ TEST(VerifyProgram, WritesToThePage3VectorsAndTheGlobalPageAreWarnedAboutOnce)
         {kLoad, sta(0x03F2) + sta(0x03F5) + sta(0x03F2), {vectors + "03F2"}},
         {kLoad, sta(0x03D0), {vectors + "03D0"}},
         {kLoad, sta(0x03FF), {vectors + "03FF"}},
-        {kLoad, sta(0x03CF) + sta(0x0400) + sta(0xBEFF), {}},
+        {kLoad, sta(0x03CF) + sta(0x0BF8), {}},
         {kLoad, sta(0xBF00) + sta(0xBF58), {global_page + "BF00"}},
         {kLoad, sta(0xBFFF), {global_page + "BFFF"}},
         {kLoad, sta(0xBF10) + sta(0x03E0) + sta(0xBF00), {vectors + "03E0", global_page + "BF10"}},
@@ -450,6 +640,64 @@ TEST(VerifyProgram, WritesToThePage3VectorsAndTheGlobalPageAreWarnedAboutOnce)
     }
 }
 
+TEST(VerifyProgram, WritesOutsideTheImageAndTheWorkRamAreHeldAgainstTheUnpacker)
+{
+    const Bytes image = test_image(16);  // at 0C00-0C0F
+    // The program: the line (12 bytes), the copy loop (13), the extra, the
+    // JMP (3), then the image, whose last byte A holds after the copy.
+    const auto program_end = [](const Bytes& extra) {
+        return static_cast<std::uint16_t>(0x0801 + 12 + 13 + extra.size() + 3 + 16 - 1);
+    };
+    const Bytes own_ends = sta(0x0801) + sta(0x0832);
+    ASSERT_EQ(program_end(own_ends), 0x0832);
+    ASSERT_EQ(program_end(Bytes(12)), 0x0838);  // so 0839 is past it, in "below the image"
+    const std::string past = "the unpacker also wrote ";
+    struct Case {
+        const char* name;
+        Bytes extra;
+        VerifyOutcome outcome;
+        std::string reason;
+        std::vector<std::string> warnings;
+    };
+    const std::vector<Case> cases = {
+        {"work RAM", sta(0x0000) + sta(0x00FF) + sta(0x0100) + sta(0x01FF) + sta(0x0200) + sta(0x03CF),
+         VerifyOutcome::Verified, "", {}},
+        {"the 8 bytes below the image", sta(0x0BF8) + sta(0x0BFF), VerifyOutcome::Verified, "", {}},
+        {"the program's own first and last bytes", own_ends, VerifyOutcome::Verified, "", {}},
+        {"just past the image", sta(0x0C10), VerifyOutcome::Failed,
+         "the unpacker also wrote 1 byte at 0C10 past the image", {}},
+        {"past the image, each byte counted once", sta(0x0C11) + sta(0x0C10) + sta(0x0C20) + sta(0x0C11),
+         VerifyOutcome::Failed, "the unpacker also wrote 3 bytes at 0C10-0C11, 0C20 past the image", {}},
+        {"up to the global page", sta(0xBEFF) + sta(0xBF00), VerifyOutcome::Failed,
+         "the unpacker also wrote 1 byte at BEFF past the image",
+         {"the unpacker wrote to the ProDOS global page at BF00"}},
+        {"below the image", sta(0x0BF7) + sta(0x0400) + sta(0x0401) + sta(0x0839), VerifyOutcome::Verified, "",
+         {"the unpacker also wrote 4 bytes at 0400-0401, 0839, 0BF7 below the image"}},
+        {"below and past", sta(0x0400) + sta(0x03F2) + sta(0x0C10), VerifyOutcome::Failed,
+         "the unpacker also wrote 1 byte at 0C10 past the image",
+         {"the unpacker wrote to the page-3 vectors at 03F2", "the unpacker also wrote 1 byte at 0400 below the image"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const VerifyReport report = verify(copying_program(image, kLoad, kLoad, test.extra), image);
+        EXPECT_EQ(report.outcome, test.outcome);
+        EXPECT_EQ(report.reason, test.reason);
+        EXPECT_EQ(report.warnings, test.warnings);
+    }
+    // A hazard or a wrong image is said first.
+    const VerifyReport short_one = verify(copying_program(image, kLoad, kLoad, sta(0x0C10), 15), image);
+    EXPECT_EQ(short_one.reason,
+              "1 of 16 unpacked bytes differ from the image, the first at 0C0F (expected 56, found 00)");
+    // Runs of bytes past the eighth are counted, not listed.
+    Bytes scattered;
+    for (std::uint16_t address = 0x0400; address < 0x0400 + 20; address += 2) {
+        scattered = scattered + sta(address);
+    }
+    EXPECT_EQ(verify(copying_program(image, kLoad, kLoad, scattered), image).warnings,
+              std::vector<std::string>{"the unpacker also wrote 10 bytes at 0400, 0402, 0404, 0406, 0408, 040A, "
+                                       "040C, 040E and 2 more ranges below the image"});
+}
+
 TEST(VerifyProgram, WatchedWriteIsWarnedAboutFromWhicheverRunMadeIt)
 {
     // LDX from free RAM (00, then FF), STA base,X: the same cycles either way.
@@ -458,7 +706,8 @@ TEST(VerifyProgram, WatchedWriteIsWarnedAboutFromWhicheverRunMadeIt)
         std::string warning;
     };
     const std::vector<Case> cases = {
-        {0x03D1, "the unpacker wrote to the page-3 vectors at 03D1"},  // 00: 03D1, FF: 04D0
+        // 00: 03D1, FF: 04D0, below the image and outside the work RAM.
+        {0x03D1, "the unpacker wrote to the page-3 vectors at 03D1"},
         {0x02F1, "the unpacker wrote to the page-3 vectors at 03F0"},  // 00: 02F1, FF: 03F0
     };
     for (const Case& test : cases) {
@@ -466,8 +715,10 @@ TEST(VerifyProgram, WatchedWriteIsWarnedAboutFromWhicheverRunMadeIt)
         const Bytes stub = Bytes{0xAE, 0x00, 0x30, 0x9D, low(test.base), high(test.base)} + jmp(kLoad);
         const VerifyReport report = verify(stub_program(stub), {});
         EXPECT_EQ(report.outcome, VerifyOutcome::Verified);
-        EXPECT_EQ(report.warnings, std::vector<std::string>{test.warning});
+        EXPECT_EQ(report.warnings.at(0), test.warning);
     }
+    const Bytes stub = Bytes{0xAE, 0x00, 0x30, 0x9D, 0xD1, 0x03} + jmp(kLoad);
+    EXPECT_EQ(verify(stub_program(stub), {}).warnings.at(1), "the unpacker also wrote 1 byte at 04D0 below the image");
 }
 
 TEST(VerifyProgram, WarningsComeInOrderAndAlsoWithAFailureAfterTheEntry)

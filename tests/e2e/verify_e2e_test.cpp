@@ -1,6 +1,9 @@
 // The check of the program on the model Apple II, as a user sees it: a
 // program that fails it ends the run with status 7 and is not written.
 #include <algorithm>
+#include <map>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "harness.h"
@@ -11,41 +14,60 @@ namespace {
 namespace fs = std::filesystem;
 
 struct StubCase {
-    const char* stub;
+    const char* name;
+    std::map<std::string, std::string> standin;  // the stand-in's settings
     int status;
     std::string err;
+    const char* source = "A#060800";  // 64 bytes of 60
 };
 
 TEST(Verification, EachKindOfFaultyUnpackerAndWhatIsSaid)
 {
+    const std::string no_address = "Verification failed: the BASIC line has no address after CALL.\n";
     const std::vector<StubCase> cases = {
-        {"io", 7,
+        {"io", {{"STANDIN_STUB", "io"}}, 7,
          "Verification failed: the unpacker wrote to I/O at C000 (instruction at 0100); 1 access to "
          "C000-FFFF in all.\n"},
-        {"noentry", 7, "Verification failed: the unpacker ran into ROM at D000 before reaching 0800.\n"},
-        {"wrongbyte", 7,
+        {"noentry", {{"STANDIN_STUB", "noentry"}}, 7,
+         "Verification failed: the unpacker ran into ROM at D000 before reaching 0800.\n"},
+        {"wrongbyte", {{"STANDIN_STUB", "wrongbyte"}}, 7,
          "Verification failed: 1 of 64 unpacked bytes differ from the image, the first at 0800 "
          "(expected 60, found 61).\n"},
         // Right only while memory it never wrote holds zero.
-        {"uninit", 7,
+        {"uninit", {{"STANDIN_STUB", "uninit"}}, 7,
          "Verification failed: 1 of 64 unpacked bytes differ from the image, the first at 0800 "
          "(expected 60, found 9F) with free RAM filled with FF.\n"},
-        {"nodigits", 0, "WARNING: could not verify the program: the BASIC line has no address after CALL\n"},
-        {"vectors", 0,
+        {"vectors", {{"STANDIN_STUB", "vectors"}}, 0,
          "WARNING: the unpacker wrote to the page-3 vectors at 03F2\n"
          "WARNING: the unpacker wrote to the ProDOS global page at BF00\n"},
+        // No CALL address that can run the unpacker.
+        {"nodigits", {{"STANDIN_STUB", "nodigits"}}, 7, no_address},
+        {"ends in the token", {{"STANDIN_BYTES", "7"}}, 7, no_address},
+        {"CALL -151", {{"STANDIN_CALL", "-151"}}, 7,
+         "Verification failed: the CALL address -151 (FF69) is outside 0801-BFFF, where the program is.\n"},
+        {"CALL 768", {{"STANDIN_CALL", "768"}}, 7,
+         "Verification failed: the CALL address 768 (0300) is outside 0801-BFFF, where the program is.\n"},
+        // Writes outside the image and the RAM an unpacker may use: past
+        // its end, the program was made from a larger image.
+        {"pastend", {{"STANDIN_STUB", "pastend"}}, 7,
+         "Verification failed: the unpacker also wrote 3 bytes at 4040-4042 past the image.\n", "A#064000"},
+        {"pastend, into the program's own bytes", {{"STANDIN_STUB", "pastend"}}, 0, ""},
+        {"screen", {{"STANDIN_STUB", "screen"}}, 0,
+         "WARNING: the unpacker also wrote 3 bytes at 0400-0401, 0600 below the image\n"},
     };
     for (const StubCase& c : cases) {
-        SCOPED_TRACE(c.stub);
+        SCOPED_TRACE(c.name);
         Scratch scratch;
-        write_file(scratch / "A#060800", Bytes(64, 0x60));
+        write_file(scratch / c.source, Bytes(64, 0x60));
         Environment environment = temp_at(scratch.dir());
-        environment.extra["STANDIN_STUB"] = c.stub;
-        const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
+        for (const auto& setting : c.standin) {
+            environment.extra[setting.first] = setting.second;
+        }
+        const Outcome outcome = run_tailpack({c.source, "out"}, environment, scratch.dir());
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.err, c.err);
         const bool verified = outcome.out.find("Verified: ") != std::string::npos;
-        EXPECT_EQ(verified, c.status == 0 && c.err.find("could not verify") == std::string::npos);
+        EXPECT_EQ(verified, c.status == 0);
         // A program that fails the check is not written; its cruncher
         // output stays for a look.
         const std::optional<Bytes> cruncher_output = read_file(scratch / "program.out");
@@ -102,6 +124,30 @@ TEST(Verification, AnEntryWhereTheUnpackerStartsIsVerified)
     EXPECT_EQ(outcome.out.substr(0, 38), "Found initial jump from 0800 to 080D.\n");
     EXPECT_NE(outcome.out.find("Verified: unpacks 200 bytes at 0803-08CA and enters at 080D ("), std::string::npos)
         << outcome.out;
+}
+
+TEST(Verification, AnEntryThatTheUnpackersStartUpPassesThroughIsVerified)
+{
+    // The stand-in's start-up runs 080D, 080F, 0811...: an image loaded and
+    // entered at 080F is passed through before it is unpacked there.
+    Scratch scratch;
+    Bytes image;
+    for (std::size_t i = 0; i < 300; ++i) {
+        image.push_back(static_cast<std::uint8_t>(i * 3 + 7));
+    }
+    write_file(scratch / "A#06080F", image);
+    const Outcome outcome = run_tailpack({"A#06080F", "a"}, temp_at(scratch.dir()), scratch.dir());
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_NE(outcome.out.find("Got 406 bytes from the output file.\nLocated and patching the C64 'SYS' call.\n"
+                               "Verified: unpacks 300 bytes at 080F-093A and enters at 080F ("),
+              std::string::npos)
+        << outcome.out;
+    const std::optional<Bytes> cruncher_output = read_file(scratch / "program.out");
+    ASSERT_TRUE(cruncher_output);
+    Bytes expected(cruncher_output->begin() + 2, cruncher_output->end());
+    expected[4] = 0x8C;
+    EXPECT_EQ(read_file(scratch / "A#fc0801"), expected);
 }
 
 TEST(Verification, AProgramTooLargeForBasicSystemIsVerifiedWithAWarning)

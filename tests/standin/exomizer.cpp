@@ -64,8 +64,14 @@ constexpr std::uint16_t kIoPage = 0xC000;
 // first byte of the ProDOS global page.
 constexpr std::uint16_t kResetVector = 0x03F2;
 constexpr std::uint16_t kGlobalPage = 0xBF00;
+// What the "screen" stub writes over: bytes of the text screen, 0400-07FF.
+constexpr std::uint16_t kScreenBytes[] = {0x0400, 0x0401, 0x0600};
+// How many bytes the "pastend" stub writes past the image's end.
+constexpr unsigned kPastEndBytes = 3;
+// STANDIN_CALL takes the room of "2061" at most.
+constexpr std::size_t kCallTextLimit = 4;
 
-enum class Stub { Copy, Io, NoEntry, WrongByte, Uninit, NoDigits, Vectors };
+enum class Stub { Copy, Io, NoEntry, WrongByte, Uninit, NoDigits, Vectors, PastEnd, Screen };
 
 struct Settings {
     int exit_status = 0;
@@ -73,6 +79,7 @@ struct Settings {
     bool limit_bytes = false;
     std::size_t byte_limit = 0;
     std::uint8_t token = kSysToken;
+    std::string call_text = "2061";
     std::size_t pad = 0;
     Stub stub = Stub::Copy;
     bool crash = false;
@@ -149,7 +156,7 @@ Bytes basic_line(const Settings& settings)
 {
     Bytes line = {low(0x080B), high(0x080B), 20, 0, settings.token};
     if (settings.stub != Stub::NoDigits) {
-        emit(line, {'2', '0', '6', '1'});
+        line.insert(line.end(), settings.call_text.begin(), settings.call_text.end());
     }
     line.resize(kStubAddress - kProgramStart, 0x00);  // end of line, end of program
     return line;
@@ -171,6 +178,11 @@ Bytes copy_loop(bool upwards, std::size_t count, const Settings& settings, std::
     if (settings.stub == Stub::Vectors) {
         sta_absolute(code, kResetVector);                //        STA $03F2
         sta_absolute(code, kGlobalPage);                 //        STA $BF00
+    }
+    if (settings.stub == Stub::Screen) {
+        for (const std::uint16_t address : kScreenBytes) {
+            sta_absolute(code, address);                 //        STA $0400 ...
+        }
     }
     if (upwards) {
         ldy_immediate(code, 0);                          //        LDY #0
@@ -222,6 +234,11 @@ Bytes copy_loop(bool upwards, std::size_t count, const Settings& settings, std::
     }
     if (count > 0 && settings.stub == Stub::WrongByte) {
         inc_absolute(code, destination);                 //        INC dest
+    }
+    if (settings.stub == Stub::PastEnd) {
+        for (unsigned i = 0; i < kPastEndBytes && destination + count + i < kIoPage; ++i) {
+            sta_absolute(code, static_cast<std::uint16_t>(destination + count + i));  // STA end+i
+        }
     }
     if (count > 0 && settings.stub == Stub::Uninit) {
         lda_absolute(code, kFreeRam);                    //        LDA $0300
@@ -350,6 +367,10 @@ bool read_settings(Settings& settings)
         if (!parse_hex(value, 2, false, token)) return bad_setting("STANDIN_TOKEN", value);
         settings.token = static_cast<std::uint8_t>(token);
     }
+    if (const char* value = std::getenv("STANDIN_CALL")) {
+        if (std::strlen(value) > kCallTextLimit) return bad_setting("STANDIN_CALL", value);
+        settings.call_text = value;
+    }
     if (const char* value = std::getenv("STANDIN_PAD")) {
         if (!parse_count(value, kPadLimit, settings.pad)) return bad_setting("STANDIN_PAD", value);
     }
@@ -364,7 +385,7 @@ bool read_settings(Settings& settings)
         static const struct { const char* name; Stub stub; } kStubs[] = {
             {"copy", Stub::Copy},           {"io", Stub::Io},         {"noentry", Stub::NoEntry},
             {"wrongbyte", Stub::WrongByte}, {"uninit", Stub::Uninit}, {"nodigits", Stub::NoDigits},
-            {"vectors", Stub::Vectors},
+            {"vectors", Stub::Vectors},     {"pastend", Stub::PastEnd}, {"screen", Stub::Screen},
         };
         bool known = false;
         for (const auto& entry : kStubs) {
