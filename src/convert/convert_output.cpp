@@ -35,53 +35,42 @@ void report_replaced(const std::string& path)
 ExitStatus read_cruncher_output(const RunSettings& settings, const CruncherFiles& files, ImageBuffer& data)
 {
     const std::string& path = settings.temp_output_path;
-    platform::File file;
-    std::uint64_t size = 0;
-    switch (platform::open_for_reading(path, platform::ReadRule::NoLink, file, size)) {
-    case platform::OpenResult::Opened:
+    ImageBuffer bytes;
+    const WholeFile whole =
+        read_whole_file(path, platform::ReadRule::NoLink, kLoadAddressLength + apple2::kLargestProgram, bytes);
+    switch (whole.result) {
+    case ReadResult::Read:
+    case ReadResult::TooLarge:
         break;
-    case platform::OpenResult::Failed:
+    case ReadResult::OpenFailed:
         std::fputs("Could not open the second temp file.\n", stderr);
         report_system_error(path);
         return StatusTempOutputOpen;
-    case platform::OpenResult::NotRegularFile:
+    case ReadResult::NotRegularFile:
         report_replaced(path);
         return StatusTempOutputOpen;
-    }
-    platform::FileIdentity identity;
-    if (!platform::identify_file(file, identity)) {
-        platform::close_file(file, false);
+    case ReadResult::ReadFailed:
         std::fputs("Could not read the second temp file.\n", stderr);
         report_system_error(path);
         return StatusTempOutputOpen;
     }
-    if (!files.output_made || !(identity == files.output)) {
-        platform::close_file(file, true);
+    if (!files.output_made || !(whole.identity == files.output)) {
         report_replaced(path);
         return StatusTempOutputOpen;
     }
-    if (size < kShortestOutput || size - kLoadAddressLength > apple2::kLargestProgram) {
-        platform::close_file(file, true);
-        if (size < kShortestOutput) {
-            std::fprintf(stderr, "The second temp file '%s' is too short to hold a program (size %llu).\n",
-                         path.c_str(), static_cast<unsigned long long>(size));
-        } else {
-            std::fprintf(stderr,
-                         "The second temp file '%s' holds %llu bytes of program data; at most %zu fit from 0801 to BFFF.\n",
-                         path.c_str(), static_cast<unsigned long long>(size - kLoadAddressLength),
-                         apple2::kLargestProgram);
-        }
+    if (whole.result == ReadResult::TooLarge) {
+        std::fprintf(stderr,
+                     "The second temp file '%s' holds %llu bytes of program data; at most %zu fit from 0801 to BFFF.\n",
+                     path.c_str(), static_cast<unsigned long long>(whole.size - kLoadAddressLength),
+                     apple2::kLargestProgram);
         return StatusTempOutputOpen;
     }
-    data.assign(static_cast<std::size_t>(size - kLoadAddressLength), 0);
-    std::uint8_t load_address[kLoadAddressLength];
-    const bool read_ok = platform::read_exactly(file, load_address, sizeof load_address) &&
-                         platform::read_exactly(file, data.data(), data.size());
-    if (!platform::close_file(file, read_ok)) {
-        std::fputs("Could not read the second temp file.\n", stderr);
-        report_system_error(path);
+    if (whole.size < kShortestOutput) {
+        std::fprintf(stderr, "The second temp file '%s' is too short to hold a program (size %llu).\n", path.c_str(),
+                     static_cast<unsigned long long>(whole.size));
         return StatusTempOutputOpen;
     }
+    data.assign(bytes.begin() + kLoadAddressLength, bytes.end());
     return StatusOk;
 }
 

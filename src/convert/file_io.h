@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -24,6 +25,25 @@ enum class Durability { Plain, FlushedToDisk };
 // file must never be taken for a whole one.
 bool write_new_file(const std::string& path, platform::NewFileAccess access,
                     std::initializer_list<ByteSpan> parts, Durability durability);
+
+enum class ReadResult {
+    Read,
+    OpenFailed,      // the system's error says why
+    NotRegularFile,  // a FIFO, device or the like
+    TooLarge,        // more than max_size bytes: nothing read
+    ReadFailed,      // the system's error says why
+};
+
+struct WholeFile {
+    ReadResult result = ReadResult::OpenFailed;
+    std::uint64_t size = 0;           // the file's size, also when TooLarge
+    platform::FileIdentity identity;  // of the file opened (also when TooLarge)
+};
+
+// Reads the whole regular file at `path`, of at most max_size bytes, into
+// `bytes`.
+WholeFile read_whole_file(const std::string& path, platform::ReadRule rule, std::uint64_t max_size,
+                          std::vector<std::uint8_t>& bytes);
 
 }  // namespace tailpack
 

@@ -29,31 +29,23 @@ constexpr std::uint64_t kLargestSourceFile = 0x1000000;
 // Reads the whole source file; on failure the message is printed.
 ExitStatus read_source(const std::string& source_path, ImageBuffer& file)
 {
-    platform::File handle;
-    std::uint64_t size = 0;
-    switch (platform::open_for_reading(source_path, platform::ReadRule::AnyRegularFile, handle, size)) {
-    case platform::OpenResult::Opened:
-        break;
-    case platform::OpenResult::Failed:
+    const WholeFile whole = read_whole_file(source_path, platform::ReadRule::AnyRegularFile, kLargestSourceFile, file);
+    switch (whole.result) {
+    case ReadResult::Read:
+        return StatusOk;
+    case ReadResult::OpenFailed:
+    case ReadResult::ReadFailed:
         report_system_error(source_path);
         return StatusSourceOpen;
-    case platform::OpenResult::NotRegularFile:
+    case ReadResult::NotRegularFile:
         std::fprintf(stderr, "%s: not a regular file\n", source_path.c_str());
         return StatusSourceOpen;
+    case ReadResult::TooLarge:
+        break;
     }
-    if (size > kLargestSourceFile) {
-        platform::close_file(handle, true);
-        std::fprintf(stderr,
-                     "Source image '%s' is %llu bytes; at most %zu fit in Apple II memory below C000.\n",
-                     source_path.c_str(), static_cast<unsigned long long>(size), apple2::kLargestImage);
-        return StatusSourceOpen;
-    }
-    file.assign(static_cast<std::size_t>(size), 0);
-    if (!platform::close_file(handle, platform::read_exactly(handle, file.data(), file.size()))) {
-        report_system_error(source_path);
-        return StatusSourceOpen;
-    }
-    return StatusOk;
+    std::fprintf(stderr, "Source image '%s' is %llu bytes; at most %zu fit in Apple II memory below C000.\n",
+                 source_path.c_str(), static_cast<unsigned long long>(whole.size), apple2::kLargestImage);
+    return StatusSourceOpen;
 }
 
 // Leaves in `image` the program that the source file holds: the whole of a

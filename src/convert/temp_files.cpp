@@ -124,8 +124,9 @@ ExitStatus claim_cruncher_files(const RunSettings& settings, CruncherFiles& file
     platform::File file;
     bool made = platform::create_new_file(settings.temp_output_path, platform::NewFileAccess::Private, file);
     if (made) {
-        made = platform::close_file(file, platform::identify_file(file, files.output));
+        made = platform::identify_file(file, files.output) && platform::close_file(file);
         if (!made) {
+            file.reset();
             platform::remove_unfinished_file(settings.temp_output_path);
         }
     }

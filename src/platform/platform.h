@@ -18,9 +18,48 @@
 
 namespace platform {
 
-// An open file: a descriptor on POSIX, a HANDLE on Windows.
-struct File {
-    std::intptr_t handle = -1;
+// Closes a descriptor (POSIX) or HANDLE (Windows); an error is ignored.
+void close_handle(std::intptr_t handle);
+
+// An open file: a descriptor on POSIX, a HANDLE on Windows. It closes itself
+// when it goes; close_file closes it earlier and says whether that worked,
+// which matters for a file that was written.
+class File {
+public:
+    static constexpr std::intptr_t kNone = -1;  // also Windows' INVALID_HANDLE_VALUE
+
+    File() = default;
+    explicit File(std::intptr_t handle) : handle_(handle) {}
+    File(File&& other) noexcept : handle_(other.release()) {}
+    File& operator=(File&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            handle_ = other.release();
+        }
+        return *this;
+    }
+    ~File() { reset(); }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool is_open() const { return handle_ != kNone; }
+    std::intptr_t handle() const { return handle_; }
+    std::intptr_t release()
+    {
+        const std::intptr_t handle = handle_;
+        handle_ = kNone;
+        return handle;
+    }
+    void reset()
+    {
+        if (is_open()) {
+            close_handle(release());
+        }
+    }
+
+private:
+    std::intptr_t handle_ = kNone;
 };
 
 // --- The process ----------------------------------------------------------
@@ -99,10 +138,10 @@ inline bool operator==(const FileIdentity& a, const FileIdentity& b)
     return a.volume == b.volume && a.index == b.index && a.owned_by_user == b.owned_by_user && a.mode == b.mode;
 }
 
-bool identify_file(File file, FileIdentity& identity);
+bool identify_file(const File& file, FileIdentity& identity);
 
 // Reads exactly `length` bytes; a file that ends early is a failure.
-bool read_exactly(File file, std::uint8_t* data, std::size_t length);
+bool read_exactly(const File& file, std::uint8_t* data, std::size_t length);
 
 enum class NewFileAccess {
     Private,  // only the user can read or write it
@@ -125,14 +164,15 @@ bool hold_name_unreadable(const std::string& path);
 bool last_error_was_file_exists();
 
 // Writes all `length` bytes, however many calls that takes.
-bool write_all(File file, const std::uint8_t* data, std::size_t length);
+bool write_all(const File& file, const std::uint8_t* data, std::size_t length);
 
 // Has the file's bytes reach the disk before it is renamed into place.
-bool flush_to_disk(File file);
+bool flush_to_disk(const File& file);
 
-// Closes a file after work on it that succeeded (`ok`) or failed. True only
-// when both did; the error is the work's when it failed.
-bool close_file(File file, bool ok);
+// Closes the file now; false, with the system's error, when the close
+// fails (as it can on a network file system, for a write it could not
+// finish).
+bool close_file(File& file);
 
 // Renames `from` over `to` in one step: `to` names either its old file or
 // the new one, never a partial one. Both lie in one directory.
@@ -158,10 +198,11 @@ enum class LockResult {
 LockResult try_lock(const std::string& path, File& lock);
 
 // Waits until the lock that try_lock found Busy is free and takes it.
-bool wait_for_lock(File lock);
+bool wait_for_lock(const File& lock);
 
-// Releases the lock and closes its file.
-void release_lock(File lock);
+// Releases the lock (where no program started here holds it too) and closes
+// its file.
+void release_lock(File& lock);
 
 // --- Running the cruncher ------------------------------------------------
 

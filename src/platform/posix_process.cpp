@@ -1,4 +1,6 @@
-// The operating system on Linux, macOS and other POSIX systems.
+// Processes on Linux, macOS and other POSIX systems: tailpack's own set-up,
+// its command line and environment, starting the cruncher and waiting for
+// it, and interruptions.
 //
 // The cruncher is started with posix_spawnp and an argument vector, never
 // through a shell, so no character of a path can change what runs. While it
@@ -13,13 +15,6 @@
 // cruncher in a group of its own under a terminal would be a background job,
 // stopped by its first write to the terminal under "stty tostop", so that is
 // never done.
-//
-// The lock is flock() on a file in the temporary directory. It belongs to
-// the open file, not the process: tailpack's own descriptor is
-// close-on-exec, but the cruncher gets a copy, and so does whatever it
-// starts. The lock is released when the last of them closes, so a cruncher
-// that outlives tailpack (killed by SIGKILL, or left running by a wrapper)
-// keeps later runs away from the temporary files until it has written them.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -27,46 +22,17 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/posix_internal.h"
 
 extern char** environ;
 
 namespace platform {
 
 namespace {
-
-// The error of the last call that failed, kept apart from errno, which the
-// messages printed before it is reported can change.
-int g_last_error = 0;
-
-bool fail()
-{
-    g_last_error = errno;
-    return false;
-}
-
-bool fail_with(int error)
-{
-    g_last_error = error;
-    return false;
-}
-
-int descriptor(File file)
-{
-    return static_cast<int>(file.handle);
-}
-
-File from_descriptor(int fd)
-{
-    File file;
-    file.handle = fd;
-    return file;
-}
 
 volatile std::sig_atomic_t g_interrupting_signal = 0;
 
@@ -195,12 +161,6 @@ bool has_controlling_terminal()
     return true;
 }
 
-std::string base_name_of(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 void prepare_process()
@@ -251,236 +211,6 @@ unsigned long process_id()
 {
     return static_cast<unsigned long>(::getpid());
 }
-
-std::string last_error_text()
-{
-    return std::strerror(g_last_error);
-}
-
-RemoveResult remove_file(const std::string& path)
-{
-    // unlink, not remove: remove would also take an empty directory.
-    if (::unlink(path.c_str()) == 0) {
-        return RemoveResult::Removed;
-    }
-    if (errno == ENOENT || errno == ENOTDIR) {
-        return RemoveResult::NotThere;
-    }
-    fail();
-    // A folder that cannot be searched hides whatever it holds from every
-    // use too.
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
-        return RemoveResult::NotThere;
-    }
-    return RemoveResult::Failed;
-}
-
-bool is_searchable_folder(const std::string& path)
-{
-    // Looking up "." in it needs the right to search it.
-    struct stat status {};
-    return ::stat((path + "/.").c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-std::string folder_of(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-void remove_unfinished_file(const std::string& path)
-{
-    ::unlink(path.c_str());
-}
-
-OpenResult open_for_reading(const std::string& path, ReadRule rule, File& file, std::uint64_t& size)
-{
-    // O_NONBLOCK keeps a FIFO from hanging the open; it changes nothing for
-    // the regular files that are read.
-    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (rule == ReadRule::NoLink ? O_NOFOLLOW : 0);
-    const int fd = ::open(path.c_str(), flags);
-    if (fd < 0) {
-        fail();
-        return OpenResult::Failed;
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        fail();
-        ::close(fd);
-        return OpenResult::Failed;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        ::close(fd);
-        if (S_ISDIR(status.st_mode)) {
-            fail_with(EISDIR);
-            return OpenResult::Failed;
-        }
-        return OpenResult::NotRegularFile;
-    }
-    size = static_cast<std::uint64_t>(status.st_size);
-    file = from_descriptor(fd);
-    return OpenResult::Opened;
-}
-
-bool identify_file(File file, FileIdentity& identity)
-{
-    struct stat status {};
-    if (::fstat(descriptor(file), &status) != 0) {
-        return fail();
-    }
-    identity.volume = static_cast<std::uint64_t>(status.st_dev);
-    identity.index = static_cast<std::uint64_t>(status.st_ino);
-    identity.owned_by_user = status.st_uid == ::geteuid();
-    identity.mode = static_cast<std::uint32_t>(status.st_mode & 07777);
-    return true;
-}
-
-bool read_exactly(File file, std::uint8_t* data, std::size_t length)
-{
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t got = ::read(descriptor(file), data + done, length - done);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fail();
-        }
-        if (got == 0) {
-            return fail_with(EIO);  // the file is shorter than its size said
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
-bool create_new_file(const std::string& path, NewFileAccess access, File& file)
-{
-    const mode_t mode = access == NewFileAccess::Private ? 0600 : 0666;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) {
-        return fail();
-    }
-    // The umask may take bits away; a private file is the user's to write.
-    if (access == NewFileAccess::Private && ::fchmod(fd, 0600) != 0) {
-        fail();
-        ::close(fd);
-        ::unlink(path.c_str());
-        return false;
-    }
-    file = from_descriptor(fd);
-    return true;
-}
-
-bool hold_name_unreadable(const std::string& path)
-{
-    // A relative link resolves beside itself: to itself.
-    return ::symlink(base_name_of(path).c_str(), path.c_str()) == 0 || fail();
-}
-
-bool last_error_was_file_exists()
-{
-    return g_last_error == EEXIST;
-}
-
-bool write_all(File file, const std::uint8_t* data, std::size_t length)
-{
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t put = ::write(descriptor(file), data + done, length - done);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fail();
-        }
-        if (put == 0) {
-            return fail_with(EIO);
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-bool flush_to_disk(File file)
-{
-    while (::fsync(descriptor(file)) != 0) {
-        if (errno != EINTR) {
-            return fail();
-        }
-    }
-    return true;
-}
-
-bool close_file(File file, bool ok)
-{
-    const bool closed = ::close(descriptor(file)) == 0;
-    if (!ok) {
-        return false;  // the work's error stands
-    }
-    return closed || fail();
-}
-
-bool replace_file(const std::string& from, const std::string& to)
-{
-    return ::rename(from.c_str(), to.c_str()) == 0 || fail();
-}
-
-LockResult try_lock(const std::string& path, File& lock)
-{
-    // Any user may share the directory, so the file is made for all; one
-    // that another user made may be open to us for reading only, which is
-    // enough for flock.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    }
-    if (fd < 0) {
-        fail();
-        return errno == ENOENT || errno == ENOTDIR ? LockResult::NoLockFile : LockResult::CannotLock;
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        fail();
-        ::close(fd);
-        return LockResult::CannotLock;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        fail_with(EINVAL);  // a FIFO or device under the lock file's name
-        ::close(fd);
-        return LockResult::CannotLock;
-    }
-    lock = from_descriptor(fd);
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno == EWOULDBLOCK) {
-            return LockResult::Busy;
-        }
-        fail();
-        ::close(fd);
-        return LockResult::CannotLock;
-    }
-    return LockResult::Locked;
-}
-
-bool wait_for_lock(File lock)
-{
-    while (::flock(descriptor(lock), LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            return fail();
-        }
-    }
-    return true;
-}
-
-void release_lock(File lock)
-{
-    ::close(descriptor(lock));
-}
-
 ProgramResult run_program(const std::vector<std::string>& arguments, const File* lock)
 {
     std::vector<std::string> words = arguments;

@@ -1,0 +1,427 @@
+// The file system on Windows: UTF-16 paths, files opened and made without
+// following links, owner-only access lists, whole reads and writes, and the
+// lock on the temporary directory.
+//
+// Windows keeps text in UTF-16; tailpack keeps it in UTF-8. The command line
+// and the environment are read in their wide form and every path is turned
+// back into UTF-16 for the wide file functions, so names outside the ANSI
+// code page (Spiel_Über#060800) work as they do on Linux.
+//
+// The lock is LockFileEx on a file in the temporary directory, through a
+// handle that no program started here inherits; Windows releases it when
+// the process ends. The cruncher needs no copy: the job object ends it, and
+// whatever it started, with tailpack.
+#include <windows.h>
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <climits>
+#include <cstdio>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/windows_internal.h"
+
+namespace platform {
+
+DWORD g_last_error = 0;
+std::string g_error_insert;
+
+std::wstring to_wide(const std::string& text)
+{
+    if (text.empty() || text.size() > INT_MAX) {
+        return std::wstring();
+    }
+    const int size = static_cast<int>(text.size());
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) {
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+    }
+    return wide;
+}
+
+std::string to_utf8(const wchar_t* text, std::size_t length)
+{
+    if (length == 0 || length > INT_MAX) {
+        return std::string();
+    }
+    const int size = static_cast<int>(length);
+    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0) {
+        ::WideCharToMultiByte(CP_UTF8, 0, text, size, narrow.data(), bytes, nullptr, nullptr);
+    }
+    return narrow;
+}
+
+std::string to_utf8(const std::wstring& text)
+{
+    return to_utf8(text.data(), text.size());
+}
+
+namespace {
+
+// --- Whose file it is ------------------------------------------------------
+
+// A piece of the process token: its user, or the owner it gives new files.
+std::vector<unsigned char> token_information(HANDLE token, TOKEN_INFORMATION_CLASS kind)
+{
+    DWORD size = 0;
+    ::GetTokenInformation(token, kind, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    if (size == 0 || !::GetTokenInformation(token, kind, buffer.data(), size, &size)) {
+        return {};
+    }
+    return buffer;
+}
+
+enum class Ownership { Own, Other, Unknown };
+
+// Whether the file belongs to the user running tailpack: its owner is the
+// user, or the owner that this user's programs give the files they make (the
+// Administrators group, for an administrator whose programs run elevated). A
+// file system that records no owner (FAT) has no other user's files.
+Ownership file_ownership(HANDLE file)
+{
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD error = ::GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                                          nullptr, nullptr, &descriptor);
+    if (error != ERROR_SUCCESS) {
+        fail_with(error);
+        return Ownership::Unknown;
+    }
+    Ownership result = Ownership::Own;
+    HANDLE token = nullptr;
+    if (owner != nullptr) {
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+            fail();
+            result = Ownership::Unknown;
+        } else {
+            const std::vector<unsigned char> user = token_information(token, TokenUser);
+            const std::vector<unsigned char> default_owner = token_information(token, TokenOwner);
+            const bool is_user =
+                !user.empty() && ::EqualSid(owner, reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid);
+            const bool is_default_owner =
+                !default_owner.empty() &&
+                ::EqualSid(owner, reinterpret_cast<const TOKEN_OWNER*>(default_owner.data())->Owner);
+            result = is_user || is_default_owner ? Ownership::Own : Ownership::Other;
+            ::CloseHandle(token);
+        }
+    }
+    ::LocalFree(descriptor);
+    return result;
+}
+
+// A security descriptor that lets the user alone at a new file: the
+// user's SID, full access, nothing inherited from the folder. Null when the
+// system refuses one (the error is kept).
+class OwnerOnlyAccess {
+public:
+    OwnerOnlyAccess()
+    {
+        HANDLE token = nullptr;
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+            fail();
+            return;
+        }
+        const std::vector<unsigned char> user = token_information(token, TokenUser);
+        ::CloseHandle(token);
+        LPWSTR sid = nullptr;
+        if (user.empty() ||
+            !::ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid, &sid)) {
+            fail();
+            return;
+        }
+        const std::wstring text = std::wstring(L"D:P(A;;FA;;;") + sid + L")";
+        ::LocalFree(sid);
+        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1, &descriptor_,
+                                                                    nullptr)) {
+            fail();
+            descriptor_ = nullptr;
+        }
+    }
+    ~OwnerOnlyAccess() { ::LocalFree(descriptor_); }
+    OwnerOnlyAccess(const OwnerOnlyAccess&) = delete;
+    OwnerOnlyAccess& operator=(const OwnerOnlyAccess&) = delete;
+    PSECURITY_DESCRIPTOR get() const { return descriptor_; }
+
+private:
+    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+};
+
+}  // namespace
+
+void close_handle(std::intptr_t handle)
+{
+    ::CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
+std::string last_error_text()
+{
+    if (g_last_error == kBatchFileError) {
+        return g_error_insert + " is a batch file, which only cmd.exe runs; tailpack starts programs (.exe, .com) directly";
+    }
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        g_last_error, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    std::string text;
+    if (length == 0 || buffer == nullptr) {
+        char number[32];
+        std::snprintf(number, sizeof number, "error %lu", static_cast<unsigned long>(g_last_error));
+        text = number;
+    } else {
+        text = to_utf8(buffer, length);
+    }
+    ::LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    const std::size_t insert_at = text.find("%1");
+    if (!g_error_insert.empty() && insert_at != std::string::npos) {
+        text.replace(insert_at, 2, g_error_insert);
+    }
+    return text;
+}
+
+RemoveResult remove_file(const std::string& path)
+{
+    if (::DeleteFileW(to_wide(path).c_str())) {
+        return RemoveResult::Removed;
+    }
+    const DWORD error = ::GetLastError();
+    // No file can stand under a name that Windows does not allow.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME) {
+        return RemoveResult::NotThere;
+    }
+    fail_with(error);
+    // A folder that cannot be reached hides whatever it holds from every
+    // use too.
+    if (::GetFileAttributesW(to_wide(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        return RemoveResult::NotThere;
+    }
+    return RemoveResult::Failed;
+}
+
+bool is_searchable_folder(const std::string& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(to_wide(path + "/.").c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string folder_of(const std::string& path)
+{
+    const std::size_t separator = path.find_last_of("/\\");
+    if (separator != std::string::npos) {
+        return path.substr(0, separator + 1);
+    }
+    // "C:name" lies in the current folder of drive C.
+    if (path.size() >= 2 && path[1] == ':') {
+        return path.substr(0, 2);
+    }
+    return std::string();
+}
+
+void remove_unfinished_file(const std::string& path)
+{
+    ::DeleteFileW(to_wide(path).c_str());
+}
+
+OpenResult open_for_reading(const std::string& path, ReadRule rule, File& file, std::uint64_t& size)
+{
+    // A link is opened as itself, and refused below. A directory cannot be
+    // opened without FILE_FLAG_BACKUP_SEMANTICS: Windows answers "access
+    // denied", as it does to any program. Opening a pipe or device never
+    // waits for the other end.
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (rule == ReadRule::NoLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    const HANDLE handle = ::CreateFileW(to_wide(path).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        fail();
+        return OpenResult::Failed;
+    }
+    OpenResult result = OpenResult::Opened;
+    BY_HANDLE_FILE_INFORMATION information {};
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        result = OpenResult::NotRegularFile;  // a pipe or device
+    } else if (!::GetFileInformationByHandle(handle, &information)) {
+        fail();
+        result = OpenResult::Failed;
+    } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        fail_with(ERROR_ACCESS_DENIED);
+        result = OpenResult::Failed;
+    } else if (rule == ReadRule::NoLink && (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        fail_with(ERROR_CANT_RESOLVE_FILENAME);  // what Windows says of a link it will not follow
+        result = OpenResult::Failed;
+    }
+    if (result != OpenResult::Opened) {
+        ::CloseHandle(handle);
+        return result;
+    }
+    size = static_cast<std::uint64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
+    file = File(reinterpret_cast<std::intptr_t>(handle));
+    return OpenResult::Opened;
+}
+
+bool identify_file(const File& file, FileIdentity& identity)
+{
+    BY_HANDLE_FILE_INFORMATION information {};
+    if (!::GetFileInformationByHandle(handle_of(file), &information)) {
+        return fail();
+    }
+    const Ownership ownership = file_ownership(handle_of(file));
+    if (ownership == Ownership::Unknown) {
+        return false;
+    }
+    identity.volume = information.dwVolumeSerialNumber;
+    identity.index = static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow;
+    identity.owned_by_user = ownership == Ownership::Own;
+    identity.mode = 0;
+    return true;
+}
+
+bool read_exactly(const File& file, std::uint8_t* data, std::size_t length)
+{
+    std::size_t done = 0;
+    while (done < length) {
+        const DWORD chunk = static_cast<DWORD>(length - done < (1u << 30) ? length - done : (1u << 30));
+        DWORD got = 0;
+        if (!::ReadFile(handle_of(file), data + done, chunk, &got, nullptr)) {
+            return fail();
+        }
+        if (got == 0) {
+            return fail_with(ERROR_HANDLE_EOF);  // the file is shorter than its size said
+        }
+        done += got;
+    }
+    return true;
+}
+
+bool create_new_file(const std::string& path, NewFileAccess access, File& file)
+{
+    // A Plain file gets the folder's inherited permissions, a Private one an
+    // access list of the user alone; the user's other programs may still
+    // open it for writing. CREATE_NEW fails on any name that is taken, a
+    // link's included.
+    SECURITY_ATTRIBUTES security {};
+    security.nLength = sizeof security;
+    const OwnerOnlyAccess owner_only;
+    if (access == NewFileAccess::Private) {
+        if (owner_only.get() == nullptr) {
+            return false;
+        }
+        security.lpSecurityDescriptor = owner_only.get();
+    }
+    const HANDLE handle =
+        ::CreateFileW(to_wide(path).c_str(), GENERIC_WRITE | GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      access == NewFileAccess::Private ? &security : nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                      nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return fail();
+    }
+    file = File(reinterpret_cast<std::intptr_t>(handle));
+    return true;
+}
+
+bool hold_name_unreadable(const std::string&)
+{
+    // Each user's TEMP is the user's own: removing a stale side file is enough.
+    return true;
+}
+
+bool last_error_was_file_exists()
+{
+    return g_last_error == ERROR_FILE_EXISTS || g_last_error == ERROR_ALREADY_EXISTS;
+}
+
+bool write_all(const File& file, const std::uint8_t* data, std::size_t length)
+{
+    std::size_t done = 0;
+    while (done < length) {
+        const DWORD chunk = static_cast<DWORD>(length - done < (1u << 30) ? length - done : (1u << 30));
+        DWORD put = 0;
+        if (!::WriteFile(handle_of(file), data + done, chunk, &put, nullptr)) {
+            return fail();
+        }
+        if (put == 0) {
+            return fail_with(ERROR_WRITE_FAULT);
+        }
+        done += put;
+    }
+    return true;
+}
+
+bool flush_to_disk(const File& file)
+{
+    return ::FlushFileBuffers(handle_of(file)) || fail();
+}
+
+bool close_file(File& file)
+{
+    return ::CloseHandle(reinterpret_cast<HANDLE>(file.release())) != 0 || fail();
+}
+
+bool replace_file(const std::string& from, const std::string& to)
+{
+    return ::MoveFileExW(to_wide(from).c_str(), to_wide(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+           fail();
+}
+
+LockResult try_lock(const std::string& path, File& lock)
+{
+    // Any run may share the folder, so the file is shared for everything;
+    // one that this user may only read is enough for the lock.
+    const std::wstring wide_path = to_wide(path);
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+    HANDLE handle = ::CreateFileW(wide_path.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
+                                  flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
+        handle = ::CreateFileW(wide_path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, flags, nullptr);
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        fail();
+        return g_last_error == ERROR_PATH_NOT_FOUND || g_last_error == ERROR_FILE_NOT_FOUND ||
+                       g_last_error == ERROR_INVALID_NAME
+                   ? LockResult::NoLockFile
+                   : LockResult::CannotLock;
+    }
+    BY_HANDLE_FILE_INFORMATION information {};
+    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &information) ||
+        (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        fail_with(ERROR_INVALID_PARAMETER);  // a device or link under the lock file's name
+        ::CloseHandle(handle);
+        return LockResult::CannotLock;
+    }
+    lock = File(reinterpret_cast<std::intptr_t>(handle));
+    OVERLAPPED at_start {};
+    if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at_start)) {
+        return LockResult::Locked;
+    }
+    if (::GetLastError() == ERROR_LOCK_VIOLATION) {
+        return LockResult::Busy;
+    }
+    fail();
+    lock.reset();
+    return LockResult::CannotLock;
+}
+
+bool wait_for_lock(const File& lock)
+{
+    OVERLAPPED at_start {};
+    return ::LockFileEx(handle_of(lock), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at_start) || fail();
+}
+
+void release_lock(File& lock)
+{
+    OVERLAPPED at_start {};
+    ::UnlockFileEx(handle_of(lock), 0, 1, 0, &at_start);
+    lock.reset();
+}
+
+}  // namespace platform
