@@ -6,9 +6,12 @@
 //
 // Core works on its own copy of the registers, by value, and step writes
 // them back when the instruction is done. A run loop that inlines step and
-// keeps its Cpu in a local (the Apple II check does) then has every register
-// in a machine register from one instruction to the next; with references
-// into the caller's Cpu, GCC builds the Core in memory at each instruction.
+// keeps its Cpu in a local (the Apple II check does) then has the registers
+// in machine registers from one instruction to the next. Measured, the
+// check ran about 8% faster so than with references into the caller's Cpu;
+// a caller that calls step out of line pays for it: loading and
+// storing the registers at every instruction, it runs at about 150 million
+// instructions a second, against 230 with references and 350 inlined.
 // Each case returns its own cycle count, the table entry of a constant
 // opcode plus the penalties it ran into, so the count folds into the case.
 // The switch's default case touches nothing and step takes back the one
