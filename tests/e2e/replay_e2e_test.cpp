@@ -51,8 +51,9 @@ TEST(Replay, TheRecordingIsWhatTailpackChecksAndWrites)
         const Outcome outcome = run_tailpack({"A#066000", "out"}, environment, scratch.dir());
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.err, c.err);
+        // The stand-in's own line; on Windows its C runtime ends it with CR LF.
         EXPECT_NE(outcome.out.find("stand-in exomizer: 2 bytes at 6000, entry 6000, replaying '" +
-                                   (scratch / "recording.prg").string() + "'\n"),
+                                   (scratch / "recording.prg").string() + "'"),
                   std::string::npos)
             << outcome.out;
         const std::size_t at = outcome.out.find(c.out_tail);
