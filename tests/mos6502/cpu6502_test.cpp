@@ -109,6 +109,11 @@ TEST(Cpu6502, PassesFunctionalTest) {
     ASSERT_EQ(status, StepStatus::Executed) << "undocumented opcode at " << hex(before);
     ASSERT_LT(cpu.instructions, kInstructionCap) << "no self-loop reached; pc " << hex(cpu.pc);
     EXPECT_EQ(hex(cpu.pc), hex(kSuccessLoop)) << "failed test: loop at " << hex(cpu.pc);
+    // The whole run's counts, as they stood when the timing was checked
+    // instruction by instruction below: a change to how any instruction is
+    // counted or taken shows here.
+    EXPECT_EQ(cpu.instructions, 30'646'177u);
+    EXPECT_EQ(cpu.cycles, 96'241'367u);
 }
 
 TEST(Cpu6502, CountsCyclesAndLength) {

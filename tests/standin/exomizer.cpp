@@ -25,7 +25,10 @@
 //   to the start address given as argv[2].
 //
 // Environment variables let a test make it fail in the ways the real one can;
-// see README.md beside this file.
+// see README.md beside this file. One of them, STANDIN_REPLAY, has it write a
+// file that a real exomizer made instead of its own: a recording the user
+// made, for timing tailpack against the real unpacker. The stand-in does not
+// look into it; tailpack's check finds a recording made from another image.
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -84,6 +87,7 @@ struct Settings {
     Stub stub = Stub::Copy;
     bool crash = false;
     std::size_t delay_ms = 0;
+    const char* replay = nullptr;  // the recording to write as OUT
 };
 
 struct Image {
@@ -396,6 +400,18 @@ bool read_settings(Settings& settings)
         }
         if (!known) return bad_setting("STANDIN_STUB", value);
     }
+    if (const char* value = std::getenv("STANDIN_REPLAY")) {
+        if (*value == '\0') return bad_setting("STANDIN_REPLAY", value);
+        // A recording has its own stub and line: the settings that change
+        // the stand-in's own cannot apply to it.
+        for (const char* name : {"STANDIN_STUB", "STANDIN_TOKEN", "STANDIN_PAD"}) {
+            if (std::getenv(name) != nullptr) {
+                std::fprintf(stderr, "%s: %s does not go with STANDIN_REPLAY\n", kName, name);
+                return false;
+            }
+        }
+        settings.replay = value;
+    }
     return true;
 }
 
@@ -416,11 +432,12 @@ bool log_arguments(int argc, char** argv)
     return ok;
 }
 
-bool read_file(const char* path, Bytes& bytes)
+// `what` names the file in messages: "input file" or "recording".
+bool read_file(const char* path, const char* what, Bytes& bytes)
 {
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
-        std::fprintf(stderr, "%s: can't open input file '%s': %s\n", kName, path, std::strerror(errno));
+        std::fprintf(stderr, "%s: can't open %s '%s': %s\n", kName, what, path, std::strerror(errno));
         return false;
     }
     std::uint8_t chunk[4096];
@@ -472,7 +489,7 @@ int main(int argc, char** argv)
     const char* in_path = argv[6];
 
     Bytes input;
-    if (!read_file(in_path, input)) return 1;
+    if (!read_file(in_path, "input file", input)) return 1;
     if (input.size() < 2) {
         std::fprintf(stderr, "%s: '%s': unexpected end of file\n", kName, in_path);
         return 1;
@@ -484,15 +501,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: '%s': data run past $FFFF\n", kName, in_path);
         return 1;
     }
-    std::printf("%s: %zu bytes at %04X, entry %04X\n", kName, image.data.size(),
+    std::printf("%s: %zu bytes at %04X, entry %04X", kName, image.data.size(),
                 static_cast<unsigned>(image.load_address), entry);
+    if (settings.replay != nullptr) std::printf(", replaying '%s'", settings.replay);
+    std::printf("\n");
     std::fflush(stdout);
 
     // A slow cruncher: the input has been read, the output is still to come.
     std::this_thread::sleep_for(std::chrono::milliseconds(settings.delay_ms));
 
     Bytes file;
-    if (!self_extractor(image, static_cast<std::uint16_t>(entry), settings, file)) return 1;
+    if (settings.replay != nullptr) {
+        if (!read_file(settings.replay, "recording", file)) return 1;
+    } else if (!self_extractor(image, static_cast<std::uint16_t>(entry), settings, file)) {
+        return 1;
+    }
     if (settings.write_output) {
         const std::size_t length =
             settings.limit_bytes && settings.byte_limit < file.size() ? settings.byte_limit : file.size();
