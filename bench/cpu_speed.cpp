@@ -1,5 +1,3 @@
-// g++ -O2 -std=c++17 -Isrc bench/cpu_speed.cpp src/mos6502/cpu6502.cpp -o /tmp/cpu_speed
-//
 // How fast the 6502 core runs on a flat 64 KiB RAM bus, in emulated
 // instructions per second, with step inlined into the run loop and the
 // registers in a local copy of the Cpu, as the Apple II check runs it. It runs a block copy of the kind an unpacker ends
@@ -8,41 +6,29 @@
 // says otherwise; given the path of the 6502 functional test image as the
 // second argument it also times that test from 0x0400 to its self-loop.
 //
-//     /tmp/cpu_speed [instructions [6502_functional_test.bin]]
+//     build/release/bench/cpu_speed [instructions [6502_functional_test.bin]]
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "mos6502/cpu6502.h"
+#include "mos6502/flat_bus.h"
 
 namespace {
-
-struct Memory {
-    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(0x10000);
-};
-
-// The bus on the run loop's side: a pointer held in a local, so that a store
-// into RAM (a byte store, which may alias anything) does not make the
-// compiler load the vector's data pointer again.
-struct FlatBus {
-    std::uint8_t* memory;
-    std::uint8_t fetch(std::uint16_t address) { return memory[address]; }
-    std::uint8_t read(std::uint16_t address) { return memory[address]; }
-    void write(std::uint16_t address, std::uint8_t value) { memory[address] = value; }
-};
 
 enum class Stop { Limit, SelfLoop, Undocumented };
 
 // Runs until the instruction count reaches limit, an instruction jumps to
 // itself, or an undocumented opcode; leaves pc at the instruction that
 // stopped it.
-[[gnu::flatten]] Stop run(mos6502::Cpu& state, Memory& memory, std::uint64_t limit) {
+[[gnu::flatten]] Stop run(mos6502::Cpu& state, FlatBus& bus, std::uint64_t limit) {
     mos6502::Cpu cpu = state;
-    FlatBus bus{memory.bytes.data()};
     Stop stop = Stop::Limit;
     while (cpu.instructions < limit) {
         const std::uint16_t before = cpu.pc;
@@ -96,19 +82,19 @@ void print_rate(const char* what, const mos6502::Cpu& cpu, double seconds) {
 }
 
 int run_copy_loop(std::uint64_t instructions) {
-    Memory memory;
-    for (std::size_t i = 0; i < sizeof kCopyLoop; ++i) memory.bytes[kLoopOrigin + i] = kCopyLoop[i];
-    for (int i = 0; i < kPages * 256; ++i) memory.bytes[kSource + i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    const auto memory = std::make_unique<FlatBus>();
+    for (std::size_t i = 0; i < sizeof kCopyLoop; ++i) memory->memory[kLoopOrigin + i] = kCopyLoop[i];
+    for (int i = 0; i < kPages * 256; ++i) memory->memory[kSource + i] = static_cast<std::uint8_t>(i * 7 + i / 256);
     mos6502::Cpu cpu;
     cpu.pc = kLoopOrigin;
     const auto start = std::chrono::steady_clock::now();
-    if (run(cpu, memory, instructions) != Stop::Limit) {
+    if (run(cpu, *memory, instructions) != Stop::Limit) {
         std::fprintf(stderr, "copy loop: stopped at %04X\n", cpu.pc);
         return 1;
     }
     print_rate("copy loop", cpu, seconds_since(start));
     for (int i = 0; i < 256; ++i) {
-        if (memory.bytes[kDestination + i] != memory.bytes[kSource + i]) {
+        if (memory->memory[kDestination + i] != memory->memory[kSource + i]) {
             std::fprintf(stderr, "copy loop: byte %04X was not copied\n", kDestination + i);
             return 1;
         }
@@ -118,16 +104,17 @@ int run_copy_loop(std::uint64_t instructions) {
 
 int run_functional_test(const char* path) {
     std::ifstream file(path, std::ios::binary);
-    Memory memory;
-    memory.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (!file || memory.bytes.size() != 0x10000) {
+    const std::vector<std::uint8_t> image{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (!file || image.size() != 0x10000) {
         std::fprintf(stderr, "%s: not a readable 64 KiB image\n", path);
         return 1;
     }
+    const auto memory = std::make_unique<FlatBus>();
+    std::copy(image.begin(), image.end(), memory->memory.begin());
     mos6502::Cpu cpu;
     cpu.pc = 0x0400;
     const auto start = std::chrono::steady_clock::now();
-    if (run(cpu, memory, 100'000'000) == Stop::Undocumented) {
+    if (run(cpu, *memory, 100'000'000) == Stop::Undocumented) {
         std::fprintf(stderr, "functional test: undocumented opcode at %04X\n", cpu.pc);
         return 1;
     }

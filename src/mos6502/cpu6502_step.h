@@ -7,11 +7,12 @@
 // Core works on its own copy of the registers, by value, and step writes
 // them back when the instruction is done. A run loop that inlines step and
 // keeps its Cpu in a local (the Apple II check does) then has the registers
-// in machine registers from one instruction to the next. Measured, the
-// check ran about 8% faster so than with references into the caller's Cpu;
-// a caller that calls step out of line pays for it: loading and
-// storing the registers at every instruction, it runs at about 150 million
-// instructions a second, against 230 with references and 350 inlined.
+// in machine registers from one instruction to the next. bench/cpu_speed
+// runs its copy loop that way: about 350 million instructions a second on a
+// desktop of 2025, and the check about 8% faster so than with references
+// into the caller's Cpu. A caller that calls step out of line (only the unit
+// tests do) pays for it: loading and storing the registers at every
+// instruction, it runs at about 150 million.
 // Each case returns its own cycle count, the table entry of a constant
 // opcode plus the penalties it ran into, so the count folds into the case.
 // The switch's default case touches nothing and step takes back the one
@@ -27,6 +28,17 @@
 // address when an index carries into the next page, no read of the stack
 // before a pull, and no double write by read-modify-write instructions. The
 // bus sees each byte that the instruction means to use, once.
+//
+// Leaving them out is safe for a bus whose side effects lie above the code,
+// as the Apple II's I/O at C000 lies above RAM, as long as the code does not
+// run at BF00-BFFF. Every dummy read lands in the page of the instruction,
+// of the stack, or below the address the instruction means (an indexed read
+// that carries reads the page below first), except one: a taken branch that
+// crosses a page backwards first reads its target plus 100, in the page of
+// the instruction after it. A branch at BFFE back into page BF thus reads
+// C0xx, a soft switch, on a real 6502, and this core would not see it. The
+// Apple II check stops any code that runs from C000 up; an unpacker that
+// branches back from BFFE would be missed.
 //
 // Timing: the base counts of the NMOS data sheet; one more when abs,X,
 // abs,Y or (zp),Y crosses a page on an instruction that only reads (stores

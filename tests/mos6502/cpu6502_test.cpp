@@ -5,27 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "mos6502/flat_bus.h"
 
 namespace {
 
 using mos6502::Cpu;
 using mos6502::StepStatus;
-
-// 64 KiB of RAM and nothing else.
-struct FlatBus {
-    std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(0x10000);
-    std::uint8_t fetch(std::uint16_t address) { return memory[address]; }
-    std::uint8_t read(std::uint16_t address) { return memory[address]; }
-    void write(std::uint16_t address, std::uint8_t value) { memory[address] = value; }
-};
 
 // RAM that notes which addresses each kind of access touched, in order.
 struct RecordingBus : FlatBus {
@@ -94,8 +90,9 @@ TEST(Cpu6502, PassesFunctionalTest) {
                                           std::istreambuf_iterator<char>()};
     ASSERT_EQ(image.size(), 0x10000u) << FUNCTIONAL_TEST_IMAGE << " is not a 64 KiB image";
 
-    FlatBus bus;
-    bus.memory = image;
+    const auto bus_holder = std::make_unique<FlatBus>();
+    FlatBus& bus = *bus_holder;
+    std::copy(image.begin(), image.end(), bus.memory.begin());
     Cpu cpu;
     cpu.pc = 0x0400;
     // Plain checks in the loop: an assertion per instruction would cost more
