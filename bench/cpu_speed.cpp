@@ -84,7 +84,7 @@ void print_rate(const char* what, const mos6502::Cpu& cpu, double seconds) {
 int run_copy_loop(std::uint64_t instructions) {
     const auto memory = std::make_unique<FlatBus>();
     for (std::size_t i = 0; i < sizeof kCopyLoop; ++i) memory->memory[kLoopOrigin + i] = kCopyLoop[i];
-    for (int i = 0; i < kPages * 256; ++i) memory->memory[kSource + i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    for (unsigned i = 0; i < kPages * 256u; ++i) memory->memory[kSource + i] = static_cast<std::uint8_t>(i * 7 + i / 256);
     mos6502::Cpu cpu;
     cpu.pc = kLoopOrigin;
     const auto start = std::chrono::steady_clock::now();
@@ -93,7 +93,7 @@ int run_copy_loop(std::uint64_t instructions) {
         return 1;
     }
     print_rate("copy loop", cpu, seconds_since(start));
-    for (int i = 0; i < 256; ++i) {
+    for (unsigned i = 0; i < 256; ++i) {
         if (memory->memory[kDestination + i] != memory->memory[kSource + i]) {
             std::fprintf(stderr, "copy loop: byte %04X was not copied\n", kDestination + i);
             return 1;

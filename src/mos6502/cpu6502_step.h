@@ -98,7 +98,7 @@ constexpr bool crosses_page(std::uint16_t from, std::uint16_t to) {
 // N and Z as a result byte sets them.
 constexpr std::array<std::uint8_t, 256> negative_zero_flags() {
     std::array<std::uint8_t, 256> flags{};
-    for (int value = 0; value < 256; ++value)
+    for (unsigned value = 0; value < 256; ++value)
         flags[value] = static_cast<std::uint8_t>((value & FlagNegative) | (value == 0 ? FlagZero : 0));
     return flags;
 }
@@ -275,7 +275,7 @@ struct Core {
         const int offset = signed_value(fetch_byte());
         if (!taken) return;
         const auto target = static_cast<std::uint16_t>(pc + offset);
-        extra_cycles += crosses_page(pc, target) ? 2 : 1;
+        extra_cycles += crosses_page(pc, target) ? 2u : 1u;
         pc = target;
     }
 

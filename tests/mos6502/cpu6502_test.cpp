@@ -210,7 +210,8 @@ TEST(Cpu6502, UndocumentedOpcodesChangeNothing) {
     EXPECT_EQ(documented, 151);
     // A few that are well known: 0x02 halts the NMOS part, 0xA7 is LAX,
     // 0xEB is a second SBC #, 0x1A is a one-byte NOP on the NMOS part.
-    for (const std::uint8_t op : {0x02, 0xA7, 0xEB, 0x1A, 0x80, 0xFF})
+    for (const std::uint8_t op : {std::uint8_t{0x02}, std::uint8_t{0xA7}, std::uint8_t{0xEB}, std::uint8_t{0x1A},
+                                  std::uint8_t{0x80}, std::uint8_t{0xFF}})
         EXPECT_FALSE(mos6502::is_documented(op)) << hex(op);
 }
 
