@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "apple2/verify_program.h"
-#include "convert/convert.h"
+#include "convert/convert_output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
