@@ -43,8 +43,8 @@ namespace {
 
 // The part of the run that uses the temporary files, while the lock on them
 // is held: from removing the stale ones to reading the cruncher's output.
-ExitStatus steps_under_temp_lock(const RunSettings& settings, const TempLock& lock, ImageBuffer& image, StagedImage& staged,
-                  ConvertedProgram& program)
+ExitStatus steps_under_temp_lock(const RunSettings& settings, const TempLock& lock, ImageBuffer& image,
+                                 StagedImage& staged, ConvertedProgram& program)
 {
     // Files left by an earlier run must never be taken for this run's.
     ExitStatus status = remove_stale_files(settings);

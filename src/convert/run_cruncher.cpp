@@ -31,8 +31,8 @@ std::string as_file_argument(const std::string& path)
 std::vector<std::string> cruncher_arguments(const RunSettings& settings,
                                             const StagedImage& staged)
 {
-    return {kCruncher, "sfx", "0x" + apple2::hex(staged.start_address, 4), "-n", "-o", as_file_argument(settings.temp_output_path),
-            as_file_argument(settings.temp_input_path)};
+    return {kCruncher, "sfx", "0x" + apple2::hex(staged.start_address, 4), "-n", "-o",
+            as_file_argument(settings.temp_output_path), as_file_argument(settings.temp_input_path)};
 }
 
 ExitStatus run_cruncher(const RunSettings& settings, const StagedImage& staged, const TempLock& lock,

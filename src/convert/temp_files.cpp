@@ -30,9 +30,11 @@ namespace tailpack {
 
 namespace {
 
-constexpr const char* kDefaultTempDir = "/tmp";        // without TEMP
-constexpr const char* kInputFileName = "program.inp";  // the cruncher's input, written by this run
-constexpr const char* kOutputFileName = "program.out"; // the cruncher's output
+// The names in the temporary directory, which tests, scripts and the
+// messages know.
+constexpr const char* kDefaultTempDir = "/tmp";         // when TEMP is not set
+constexpr const char* kInputFileName = "program.inp";   // the cruncher's input, written by this run
+constexpr const char* kOutputFileName = "program.out";  // the cruncher's output
 constexpr const char* kLockFileName = "tailpack.lock";
 constexpr const char* kSideFileSuffix = ".inf";         // exomizer 3 reads INPUT.inf beside its input
 
