@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "apple2/apple2_facts.h"
 #include "apple2/verify_program.h"
 #include "convert/convert_output.h"
 
