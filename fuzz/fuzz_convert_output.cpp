@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "apple2/apple2_facts.h"
 #include "apple2/verify_program.h"
-#include "convert/convert.h"
+#include "convert/convert_output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,21 +1,22 @@
 // Any source file: the header check reads only inside the file, and the
 // image it locates lies inside it; a usable file says nothing on standard
 // error but a warning, a refused one nothing but its error, and each text is
-// whole lines.
+// a bare message: its lines without the last newline, a warning without its
+// "WARNING: ".
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "apple2/apple2_facts.h"
-#include "convert/convert.h"
+#include "convert/detect_header.h"
 
 namespace {
 
-bool whole_lines(const std::string& text, std::size_t lines)
+bool bare_lines(const std::string& text, std::size_t lines)
 {
     return text.empty() ? lines == 0
-                        : static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) == lines &&
-                              text.back() == '\n';
+                        : static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1 == lines &&
+                              text.back() != '\n';
 }
 
 }  // namespace
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tailpack::SourceImage image = tailpack::locate_image(header, file.size(), load_address, "SOURCE");
     if (image.usable) {
         if (image.offset + image.length > file.size() || image.length > apple2::kLargestImage ||
-            !image.error.empty() || !whole_lines(image.found, image.found.empty() ? 0 : 1)) {
+            !image.error.empty() || !bare_lines(image.found, image.found.empty() ? 0 : 1)) {
             std::abort();
         }
         if ((header.kind == tailpack::HeaderKind::None) !=
@@ -50,12 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t warning_lines = header.kind == tailpack::HeaderKind::AppleSingleOtherVersion ? 2
                                           : image.warning.empty()                                    ? 0
                                                                                                      : 1;
-        if (!whole_lines(image.warning, warning_lines) ||
-            (!image.warning.empty() && image.warning.rfind("WARNING: ", 0) != 0)) {
+        if (!bare_lines(image.warning, warning_lines) || image.warning.rfind("WARNING", 0) == 0) {
             std::abort();
         }
     } else if (image.offset != 0 || image.length != 0 || !image.found.empty() || !image.warning.empty() ||
-               !whole_lines(image.error, 1) || image.error.rfind("SOURCE", 0) != 0) {
+               !bare_lines(image.error, 1) || image.error.rfind("SOURCE", 0) != 0) {
         std::abort();
     }
     return 0;

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "convert/convert.h"
+#include "convert/check_program.h"
+#include "convert/convert_output.h"
+#include "convert/run_cruncher.h"
+#include "convert/stage_image.h"
 
 namespace tailpack {
 namespace {
@@ -58,10 +61,10 @@ TEST(PlanStaging, JumpOptionMovesOnlyACompleteInitialJmp)
 
 TEST(ImageEndWarning, PastBfffWithTheLastAddressAndPastFfffWithoutIt)
 {
-    const std::string io = " past BFFF: it would be unpacked into the I/O space at C000.\n";
+    const std::string io = " past BFFF: it would be unpacked into the I/O space at C000.";
     const std::string past_ffff =
-        "WARNING: the image runs past FFFF, the top of memory: it would be unpacked into the I/O space at "
-        "C000 and the ROM.\n";
+        "the image runs past FFFF, the top of memory: it would be unpacked into the I/O space at "
+        "C000 and the ROM.";
     struct Case {
         std::uint16_t load_address;
         std::size_t data_length;
@@ -69,9 +72,9 @@ TEST(ImageEndWarning, PastBfffWithTheLastAddressAndPastFfffWithoutIt)
     };
     const std::vector<Case> cases = {
         {0x0800, 0xB800, ""},  // 0800-BFFF
-        {0x0800, 0xB801, "WARNING: the image runs to C000," + io},
-        {0x0800, 0xC000, "WARNING: the image runs to C7FF," + io},
-        {0xBFFF, 0x4001, "WARNING: the image runs to FFFF," + io},
+        {0x0800, 0xB801, "the image runs to C000," + io},
+        {0x0800, 0xC000, "the image runs to C7FF," + io},
+        {0xBFFF, 0x4001, "the image runs to FFFF," + io},
         {0xBFFF, 0x4002, past_ffff},
         {0xBFFF, 0xC000, past_ffff},  // would end at 17FFE
         {0xC002, 0xBFFD, past_ffff},  // a JMP moved from BFFF
@@ -89,8 +92,8 @@ TEST(ImageEndWarning, PastBfffWithTheLastAddressAndPastFfffWithoutIt)
 TEST(EntryBrkWarning, OnlyWhenTheEntryLiesInsideTheImageAndHoldsZero)
 {
     const std::string warning =
-        "WARNING: the program begins with BRK (00) at 0803: it would break into the monitor at once; is a "
-        "header or a wrong load address left in the image?\n";
+        "the program begins with BRK (00) at 0803: it would break into the monitor at once; is a "
+        "header or a wrong load address left in the image?";
     struct Case {
         const char* name;
         ImageBuffer image;
@@ -101,8 +104,8 @@ TEST(EntryBrkWarning, OnlyWhenTheEntryLiesInsideTheImageAndHoldsZero)
         {"a header left in front", {0x00, 0x05, 0x16, 0x00}, {0x0803, 0x0803, 0, 4}, warning},
         {"a program", {0xA2, 0xFF, 0x00}, {0x0803, 0x0803, 0, 3}, ""},
         {"a JMP moved to a BRK", {0x4C, 0x05, 0x08, 0xEA, 0xEA, 0x00}, {0x0803, 0x0805, 3, 3},
-         "WARNING: the program begins with BRK (00) at 0805: it would break into the monitor at once; is a "
-         "header or a wrong load address left in the image?\n"},
+         "the program begins with BRK (00) at 0805: it would break into the monitor at once; is a "
+         "header or a wrong load address left in the image?"},
         {"a JMP moved to its program", {0x4C, 0x03, 0x08, 0xEA, 0x00}, {0x0803, 0x0803, 3, 2}, ""},
         {"the entry at the last byte", {0xEA, 0x00}, {0x0802, 0x0803, 0, 2}, warning},
         {"the entry just past the image", {0x00, 0x00}, {0x0801, 0x0803, 0, 2}, ""},

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/convert.h"
+#include "convert/detect_header.h"
 #include "fixtures/cc65_apple_single.h"
 
 namespace tailpack {
@@ -142,39 +142,39 @@ TEST(LocateImage, TheDataForkOrTheBodyOrTheWholeFileAndWhatIsSaid)
         std::string error;
     };
     const std::string other_version =
-        "WARNING: the source is an AppleSingle file (cc65's default output for the Apple II), not a raw image:\n"
+        "the source is an AppleSingle file (cc65's default output for the Apple II), not a raw image:\n"
         "         its header would be unpacked at 0803 as part of the program. Its data fork is 3 bytes at offset "
-        "38.\n";
+        "38.";
     const std::vector<Case> cases = {
         {"cc65's output", kCc65Header + kProgram, "HELLO#060803", 0x0803, true, 58, 3,
-         "Found an AppleSingle file: packing its data fork of 3 bytes (ProDOS type 06, aux type 0803).\n", "", ""},
+         "Found an AppleSingle file: packing its data fork of 3 bytes (ProDOS type 06, aux type 0803).", "", ""},
         {"cc65's output named for 0800", kCc65Header + kProgram, "HELLO#060800", 0x0800, false, 0, 0, "", "",
-         "HELLO#060800: the AppleSingle file loads at 0803, but its name says 0800; its tail should be #060803.\n"},
+         "HELLO#060800: the AppleSingle file loads at 0803, but its name says 0800; its tail should be #060803."},
         {"a SYSTEM file", fixtures::cc65_apple_single(kProgram, 0xFF, 0x2000), "HELLO#062000", 0x2000, true, 58, 3,
-         "Found an AppleSingle file: packing its data fork of 3 bytes (ProDOS type FF, aux type 2000).\n",
-         "WARNING: the AppleSingle file's ProDOS type is FF, not 06 (BIN).\n", ""},
+         "Found an AppleSingle file: packing its data fork of 3 bytes (ProDOS type FF, aux type 2000).",
+         "the AppleSingle file's ProDOS type is FF, not 06 (BIN).", ""},
         {"a SYSTEM file at another address", fixtures::cc65_apple_single(kProgram, 0xFF, 0x2000), "HELLO#060803",
          0x0803, true, 58, 3,
-         "Found an AppleSingle file: packing its data fork of 3 bytes (ProDOS type FF, aux type 2000).\n",
-         "WARNING: the AppleSingle file's ProDOS type is FF, not 06 (BIN).\n", ""},
+         "Found an AppleSingle file: packing its data fork of 3 bytes (ProDOS type FF, aux type 2000).",
+         "the AppleSingle file's ProDOS type is FF, not 06 (BIN).", ""},
         {"a data fork of one byte", fixtures::cc65_apple_single({0x60}), "A#060803", 0x0803, true, 58, 1,
-         "Found an AppleSingle file: packing its data fork of 1 byte (ProDOS type 06, aux type 0803).\n", "", ""},
+         "Found an AppleSingle file: packing its data fork of 1 byte (ProDOS type 06, aux type 0803).", "", ""},
         {"no file info", apple_single_head(2, 1) + entry(1, 38, 3) + kProgram, "A#061000", 0x1000, true, 38, 3,
-         "Found an AppleSingle file: packing its data fork of 3 bytes.\n", "", ""},
+         "Found an AppleSingle file: packing its data fork of 3 bytes.", "", ""},
         {"an empty data fork", apple_single_head(1, 1) + entry(1, 38, 0), "A#061000", 0x1000, true, 38, 0,
-         "Found an AppleSingle file: packing its data fork of 0 bytes.\n", "", ""},
+         "Found an AppleSingle file: packing its data fork of 0 bytes.", "", ""},
         {"a fork followed by more", apple_single_head(2, 1) + entry(1, 38, 2) + kProgram, "A#061000", 0x1000, true,
-         38, 2, "Found an AppleSingle file: packing its data fork of 2 bytes.\n", "", ""},
+         38, 2, "Found an AppleSingle file: packing its data fork of 2 bytes.", "", ""},
         {"no data fork", apple_single_head(2, 0), "dir/A#060803", 0x0803, false, 0, 0, "", "",
-         "dir/A#060803: the AppleSingle file has no data fork.\n"},
+         "dir/A#060803: the AppleSingle file has no data fork."},
         {"cut short", ImageBuffer(kCc65Header.begin(), kCc65Header.end() - 1), "A#060803", 0x0803, false, 0, 0, "",
-         "", "A#060803: the AppleSingle file is cut short: its entries run past its end.\n"},
+         "", "A#060803: the AppleSingle file is cut short: its entries run past its end."},
         {"version 3", apple_single_head(3, 1) + entry(1, 38, 3) + kProgram, "A#060803", 0x0803, true, 0, 41, "",
          other_version, ""},
         {"a DOS 3.3 binary", ImageBuffer{0x03, 0x08, 0x03, 0x00} + kProgram, "A#060803", 0x0803, true, 4, 3,
-         "Found a DOS 3.3 binary file header: packing the 3 bytes after it.\n", "", ""},
+         "Found a DOS 3.3 binary file header: packing the 3 bytes after it.", "", ""},
         {"a DOS 3.3 binary of one byte", {0x03, 0x08, 0x01, 0x00, 0x60}, "A#060803", 0x0803, true, 4, 1,
-         "Found a DOS 3.3 binary file header: packing the 1 byte after it.\n", "", ""},
+         "Found a DOS 3.3 binary file header: packing the 1 byte after it.", "", ""},
         {"a raw image", {0x03, 0x08, 0x04, 0x00, 0x60}, "A#060803", 0x0803, true, 0, 5, "", "", ""},
         {"an empty file", {}, "A#060803", 0x0803, true, 0, 0, "", "", ""},
     };
@@ -197,7 +197,7 @@ TEST(LocateImage, TheLimitOfTheRamBelowC000HoldsForTheImageNotTheFile)
     SourceHeader fork = apple_single(true, 58, 0xC000);
     SourceHeader body = dos33(0x0800, 0xC000);
     SourceHeader other = other_version(true, 38, 3);
-    const std::string most = "; at most 49152 fit in Apple II memory below C000.\n";
+    const std::string most = "; at most 49152 fit in Apple II memory below C000.";
     struct Case {
         const char* name;
         SourceHeader header;

@@ -1,10 +1,5 @@
 // The CiderPress tail check and the command line, as pure functions.
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -24,23 +19,12 @@ struct TailCase {
     std::string messages;
 };
 
-// Runs parse_tail, catching what it writes in a file of its own.
+// Runs parse_tail, catching what it writes to standard error.
 TailResult parse_capturing(const std::string& path, std::string& messages)
 {
-    namespace fs = std::filesystem;
-    const fs::path file = fs::temp_directory_path() /
-                          ("tailpack-parse-tail-" + std::to_string(std::random_device()()) + ".txt");
-    std::FILE* stream = std::fopen(file.string().c_str(), "wb");
-    EXPECT_NE(stream, nullptr) << file;
-    if (stream == nullptr) {
-        return TailResult();
-    }
-    const TailResult result = parse_tail(path, stream);
-    EXPECT_EQ(std::fclose(stream), 0);
-    std::ifstream in(file, std::ios::binary);
-    messages.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    in.close();
-    fs::remove(file);
+    testing::internal::CaptureStderr();
+    const TailResult result = parse_tail(path);
+    messages = testing::internal::GetCapturedStderr();
     return result;
 }
 

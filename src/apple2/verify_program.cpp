@@ -55,6 +55,7 @@
 
 #include "apple2/apple2_facts.h"
 #include "apple2/memory_map.h"
+#include "apple2/text.h"
 #include "mos6502/cpu6502.h"
 
 namespace apple2 {
@@ -80,16 +81,12 @@ constexpr std::uint8_t kSecondFill = 0xFF;
 
 std::string hex4(unsigned value)
 {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", value & 0xFFFFu);
-    return text;
+    return hex(value & 0xFFFFu, 4);
 }
 
 std::string hex2(unsigned value)
 {
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X", value & 0xFFu);
-    return text;
+    return hex(value & 0xFFu, 2);
 }
 
 struct CallAddress {
@@ -431,7 +428,7 @@ VerifyReport verify_program(const VerifyRequest& request)
 {
     const std::size_t length = request.program == nullptr ? 0 : request.program_length;
     if (length <= kFirstTokenOffset || request.program[kFirstTokenOffset] != kApplesoftCallToken) {
-        return could_not_verify("the C64 'SYS' call was not found, so nothing was patched");
+        return could_not_verify("the first BASIC line does not begin with CALL");
     }
     VerifyReport report;
     report.outcome = VerifyOutcome::Failed;

@@ -33,7 +33,7 @@ enum class VerifyOutcome {
                      // no RAM past the image written outside the unpacker's work RAM
     Failed,          // reason says what went wrong and where, also when the line's CALL has
                      // no address that can run the unpacker
-    CouldNotVerify,  // the line does not begin with CALL: the SYS call was not patched
+    CouldNotVerify,  // the first line does not begin with CALL: there is nothing to run
 };
 
 struct VerifyReport {

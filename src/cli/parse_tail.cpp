@@ -5,10 +5,11 @@
 //
 // The address must lie below C000: C000-CFFF is the Apple II's I/O space and
 // D000-FFFF its ROM, so nothing can be loaded there.
-#include <cstdio>
 #include <string>
 
+#include "apple2/text.h"
 #include "cli/tailpack.h"
+#include "convert/messages.h"
 
 namespace tailpack {
 
@@ -24,10 +25,7 @@ std::optional<std::uint32_t> parse_hex(std::string_view text)
     static constexpr std::string_view kDigits = "0123456789ABCDEF";
     std::uint32_t value = 0;
     for (char c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-        const std::size_t digit = kDigits.find(c);
+        const std::size_t digit = kDigits.find(apple2::upper_case(c));
         if (digit == std::string_view::npos || value > (UINT32_MAX >> 4)) {
             return std::nullopt;
         }
@@ -36,31 +34,32 @@ std::optional<std::uint32_t> parse_hex(std::string_view text)
     return value;
 }
 
-TailResult parse_tail(std::string_view source_path, std::FILE* messages)
+TailResult parse_tail(std::string_view source_path)
 {
     TailResult result;
     const std::size_t hash = source_path.rfind('#');
     if (hash == std::string_view::npos) {
-        std::fputs("CiderPress tail is missing!\n", messages);
+        error("CiderPress tail is missing!");
         result.outcome = TailMissing;
         return result;
     }
     const std::string_view tail = source_path.substr(hash);
     if (tail.size() != kTailLength) {
-        std::fputs("CiderPress tail is incorrectly formatted!\n", messages);
+        error("CiderPress tail is incorrectly formatted!");
         result.outcome = TailMalformed;
         return result;
     }
     if (tail.substr(1, 2) != "06") {
-        std::fputs("WARNING: CiderPress tail indicates file is not of BIN type.\n"
-                   "         Resulting file may be unusable.\n",
-                   messages);
+        warning("CiderPress tail indicates file is not of BIN type.\n"
+                "         Resulting file may be unusable.");
     }
     const std::string_view address_tag = tail.substr(3, 4);
     const std::optional<std::uint32_t> address = parse_hex(address_tag);
     if (!address || *address > kHighestLoadAddress) {
-        std::fprintf(messages, "CiderPress tail address tag is not a valid hex value (%s)\n",
-                     std::string(address_tag).c_str());
+        // Also for hexadecimal above BFFF, such as C000: the text is the
+        // one users and their scripts know, so it stays although the value
+        // is valid hex that is merely too high.
+        error("CiderPress tail address tag is not a valid hex value (%s)", std::string(address_tag).c_str());
         result.outcome = TailBadAddress;
         return result;
     }

@@ -1,10 +1,19 @@
 // The run driver: one invocation converts one file, in one straight pass.
 // Each step prints its own messages and returns its status; the first step
-// that fails ends the run with that status.
+// that fails ends the run with that status. Two end it otherwise: wrong
+// arguments and a missing or malformed tail end inside print_usage, and a
+// cruncher that cannot be started returns Ok, so that reading its output
+// (which is not there) ends the run with that step's status.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "cli/tailpack.h"
-#include "convert/convert.h"
+#include "convert/check_program.h"
+#include "convert/convert_output.h"
+#include "convert/run_cruncher.h"
+#include "convert/stage_image.h"
+#include "convert/temp_files.h"
 #include "platform/platform.h"
 
 namespace tailpack {
@@ -26,9 +35,7 @@ std::optional<RunSettings> parse_arguments(int argc, const char* const* argv,
     }
     settings.source_path = argv[first];
     settings.base_name = argv[first + 1];
-    settings.temp_dir = temp_env != nullptr ? temp_env : "/tmp";
-    settings.temp_input_path = settings.temp_dir + "/program.inp";
-    settings.temp_output_path = settings.temp_dir + "/program.out";
+    set_temp_paths(temp_env, settings);
     return settings;
 }
 
@@ -36,8 +43,8 @@ namespace {
 
 // The part of the run that uses the temporary files, while the lock on them
 // is held: from removing the stale ones to reading the cruncher's output.
-ExitStatus crunch(const RunSettings& settings, const TempLock& lock, ImageBuffer& image, StagedImage& staged,
-                  ConvertedProgram& program)
+ExitStatus steps_under_temp_lock(const RunSettings& settings, const TempLock& lock, ImageBuffer& image,
+                                 StagedImage& staged, ConvertedProgram& program)
 {
     // Files left by an earlier run must never be taken for this run's.
     ExitStatus status = remove_stale_files(settings);
@@ -93,7 +100,7 @@ ExitStatus run(int argc, char** argv)
     ImageBuffer image;
     StagedImage staged;
     ConvertedProgram program;
-    ExitStatus status = crunch(settings, lock, image, staged, program);
+    ExitStatus status = steps_under_temp_lock(settings, lock, image, staged, program);
     unlock_temp_directory(lock);
     if (status != StatusOk) {
         return status;

@@ -4,11 +4,10 @@
 #define TAILPACK_CLI_TAILPACK_H
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
-#include <string>
 #include <string_view>
 
+#include "convert/exit_status.h"
 #include "convert/run_settings.h"
 
 namespace tailpack {
@@ -37,9 +36,9 @@ ExitStatus run(int argc, char** argv);
 // not a hexadecimal digit or the value does not fit in 32 bits. "" gives 0.
 std::optional<std::uint32_t> parse_hex(std::string_view text);
 
-// Finds and checks the CiderPress tail ("#06addr") of a source name, writing
-// its messages to `messages`.
-TailResult parse_tail(std::string_view source_path, std::FILE* messages = stderr);
+// Finds and checks the CiderPress tail ("#06addr") of a source name, and
+// says what is wrong with it (on standard error).
+TailResult parse_tail(std::string_view source_path);
 
 }  // namespace tailpack
 

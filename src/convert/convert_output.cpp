@@ -5,10 +5,15 @@
 // is token 9E, and Applesoft's CALL, which does the same, is token 8C. So the
 // file minus its two-byte load address, with that one token changed, is an
 // Applesoft program that unpacks itself when RUN.
-#include <cstdio>
+#include <string>
 
-#include "convert/convert.h"
+#include "apple2/apple2_facts.h"
+#include "apple2/text.h"
+#include "convert/convert_output.h"
 #include "convert/file_io.h"
+#include "convert/messages.h"
+#include "convert/temp_files.h"
+#include "platform/platform.h"
 
 namespace tailpack {
 
@@ -24,8 +29,8 @@ constexpr const char* kNewFileSuffix = ".tmp";
 
 void report_replaced(const std::string& path)
 {
-    std::fprintf(stderr, "The second temp file '%s' was replaced while the cruncher ran, so it is not this run's output.\n",
-                 path.c_str());
+    error("The second temp file '%s' was replaced while the cruncher ran, so it is not this run's output.",
+          path.c_str());
 }
 
 // Reads the program data of the cruncher output file; on failure the message
@@ -43,14 +48,14 @@ ExitStatus read_cruncher_output(const RunSettings& settings, const CruncherFiles
     case ReadResult::TooLarge:
         break;
     case ReadResult::OpenFailed:
-        std::fputs("Could not open the second temp file.\n", stderr);
+        error("Could not open the second temp file.");
         report_system_error(path);
         return StatusTempOutputOpen;
     case ReadResult::NotRegularFile:
         report_replaced(path);
         return StatusTempOutputOpen;
     case ReadResult::ReadFailed:
-        std::fputs("Could not read the second temp file.\n", stderr);
+        error("Could not read the second temp file.");
         report_system_error(path);
         return StatusTempOutputOpen;
     }
@@ -59,15 +64,13 @@ ExitStatus read_cruncher_output(const RunSettings& settings, const CruncherFiles
         return StatusTempOutputOpen;
     }
     if (whole.result == ReadResult::TooLarge) {
-        std::fprintf(stderr,
-                     "The second temp file '%s' holds %llu bytes of program data; at most %zu fit from 0801 to BFFF.\n",
-                     path.c_str(), static_cast<unsigned long long>(whole.size - kLoadAddressLength),
-                     apple2::kLargestProgram);
+        error("The second temp file '%s' holds %llu bytes of program data; at most %zu fit from 0801 to BFFF.",
+              path.c_str(), static_cast<unsigned long long>(whole.size - kLoadAddressLength), apple2::kLargestProgram);
         return StatusTempOutputOpen;
     }
     if (whole.size < kShortestOutput) {
-        std::fprintf(stderr, "The second temp file '%s' is too short to hold a program (size %llu).\n", path.c_str(),
-                     static_cast<unsigned long long>(whole.size));
+        error("The second temp file '%s' is too short to hold a program (size %llu).", path.c_str(),
+              static_cast<unsigned long long>(whole.size));
         return StatusTempOutputOpen;
     }
     data.assign(bytes.begin() + kLoadAddressLength, bytes.end());
@@ -89,11 +92,7 @@ std::string make_output_name(const std::string& base_name)
 {
     std::string name = base_name;
     for (char& c : name) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        } else if (c == '_') {
-            c = ' ';
-        }
+        c = c == '_' ? ' ' : apple2::upper_case(c);
     }
     return name + kApplesoftTail;
 }
@@ -113,12 +112,12 @@ ExitStatus convert_output(const RunSettings& settings, const CruncherFiles& file
     if (status != StatusOk) {
         return status;
     }
-    std::printf("Got %zu bytes from the output file.\n", program.data.size());
+    progress("Got %zu bytes from the output file.", program.data.size());
     program.sys_patched = patch_sys_call(program.data);
     if (program.sys_patched) {
-        std::printf("Located and patching the C64 'SYS' call.\n");
+        progress("Located and patching the C64 'SYS' call.");
     } else {
-        std::fputs("WARNING: C64 'SYS' call not where expected\n", stderr);
+        warning("C64 'SYS' call not where expected");
     }
     return StatusOk;
 }

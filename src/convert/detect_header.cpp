@@ -19,11 +19,11 @@
 //
 // An AppleSingle file whose entries do not fit it, or that has no data fork,
 // is refused rather than packed: no image can be made of it.
-#include <cstdio>
 #include <string>
 
 #include "apple2/apple2_facts.h"
-#include "convert/convert.h"
+#include "apple2/text.h"
+#include "convert/detect_header.h"
 
 namespace tailpack {
 
@@ -137,26 +137,21 @@ std::string byte_count(unsigned long count)
     return std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }
 
-std::string hex(unsigned long value, int digits)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "%0*lX", digits, value);
-    return text;
-}
+using apple2::hex;
 
 // The warning for a file with the AppleSingle magic but a version tailpack
 // does not read, packed as it is.
 std::string other_version_warning(const SourceHeader& header, std::uint16_t load_address)
 {
     std::string text =
-        "WARNING: the source is an AppleSingle file (cc65's default output for the Apple II), not a raw "
+        "the source is an AppleSingle file (cc65's default output for the Apple II), not a raw "
         "image:\n         its header would be unpacked at " +
         hex(load_address, 4) + " as part of the program.";
     if (!header.has_data_fork) {
-        return text + " It has no data fork.\n";
+        return text + " It has no data fork.";
     }
     return text + " Its data fork is " + byte_count(header.data_fork_length) + " at offset " +
-           std::to_string(header.data_fork_offset) + ".\n";
+           std::to_string(header.data_fork_offset) + ".";
 }
 
 // The data fork of an AppleSingle file, checked against the name's address.
@@ -166,19 +161,18 @@ SourceImage locate_data_fork(const SourceHeader& header, std::uint16_t load_addr
     SourceImage image;
     if (!header.has_data_fork) {
         image.usable = false;
-        image.error = source_path + ": the AppleSingle file has no data fork.\n";
+        image.error = source_path + ": the AppleSingle file has no data fork.";
         return image;
     }
     if (header.has_prodos_info && header.file_type == kProdosBinType && header.aux_type != load_address) {
         image.usable = false;
         image.error = source_path + ": the AppleSingle file loads at " + hex(header.aux_type, 4) +
                       ", but its name says " + hex(load_address, 4) + "; its tail should be #" +
-                      hex(kProdosBinType, 2) + hex(header.aux_type, 4) + ".\n";
+                      hex(kProdosBinType, 2) + hex(header.aux_type, 4) + ".";
         return image;
     }
     if (header.has_prodos_info && header.file_type != kProdosBinType) {
-        image.warning = "WARNING: the AppleSingle file's ProDOS type is " + hex(header.file_type, 2) +
-                        ", not 06 (BIN).\n";
+        image.warning = "the AppleSingle file's ProDOS type is " + hex(header.file_type, 2) + ", not 06 (BIN).";
     }
     image.offset = header.data_fork_offset;
     image.length = header.data_fork_length;
@@ -186,7 +180,7 @@ SourceImage locate_data_fork(const SourceHeader& header, std::uint16_t load_addr
     if (header.has_prodos_info) {
         image.found += " (ProDOS type " + hex(header.file_type, 2) + ", aux type " + hex(header.aux_type, 4) + ")";
     }
-    image.found += ".\n";
+    image.found += ".";
     return image;
 }
 
@@ -217,7 +211,7 @@ SourceImage locate_image(const SourceHeader& header, std::size_t file_size, std:
         break;
     case HeaderKind::AppleSingleCutShort:
         image.usable = false;
-        image.error = source_path + ": the AppleSingle file is cut short: its entries run past its end.\n";
+        image.error = source_path + ": the AppleSingle file is cut short: its entries run past its end.";
         break;
     case HeaderKind::AppleSingleOtherVersion:
         image.warning = other_version_warning(header, load_address);
@@ -226,7 +220,7 @@ SourceImage locate_image(const SourceHeader& header, std::size_t file_size, std:
         image.offset = kDos33HeaderLength;
         image.length = header.dos33_length;
         image.found = "Found a DOS 3.3 binary file header: packing the " + byte_count(image.length) +
-                      " after it.\n";
+                      " after it.";
         too_large = "Source image '" + source_path + "' is " + std::to_string(image.length) +
                     " bytes after its DOS 3.3 header";
         break;
@@ -234,7 +228,7 @@ SourceImage locate_image(const SourceHeader& header, std::size_t file_size, std:
     if (image.usable && image.length > apple2::kLargestImage) {
         image.usable = false;
         image.error = too_large + "; at most " + std::to_string(apple2::kLargestImage) +
-                      " fit in Apple II memory below C000.\n";
+                      " fit in Apple II memory below C000.";
     }
     if (!image.usable) {
         image.offset = 0;

@@ -7,9 +7,11 @@
 // command interpreter: no character of $TEMP can change what runs. The
 // command line that is printed is quoted as the system's interpreter needs
 // it, so it can be pasted.
-#include <cstdio>
-
-#include "convert/convert.h"
+#include "apple2/text.h"
+#include "convert/messages.h"
+#include "convert/run_cruncher.h"
+#include "convert/temp_files.h"
+#include "platform/platform.h"
 
 namespace tailpack {
 
@@ -29,20 +31,17 @@ std::string as_file_argument(const std::string& path)
 std::vector<std::string> cruncher_arguments(const RunSettings& settings,
                                             const StagedImage& staged)
 {
-    char start[8];
-    std::snprintf(start, sizeof start, "0x%04X", staged.start_address);
-    return {kCruncher, "sfx", start, "-n", "-o", as_file_argument(settings.temp_output_path),
-            as_file_argument(settings.temp_input_path)};
+    return {kCruncher, "sfx", "0x" + apple2::hex(staged.start_address, 4), "-n", "-o",
+            as_file_argument(settings.temp_output_path), as_file_argument(settings.temp_input_path)};
 }
 
 ExitStatus run_cruncher(const RunSettings& settings, const StagedImage& staged, const TempLock& lock,
                         bool& started)
 {
     const std::vector<std::string> arguments = cruncher_arguments(settings, staged);
-    std::printf("Executing: %s\n", platform::command_line_for_display(arguments).c_str());
+    progress("Executing: %s", platform::command_line_for_display(arguments).c_str());
     // The cruncher writes to the same streams: what came before goes first.
-    std::fflush(stdout);
-    std::fflush(stderr);
+    flush_messages();
 
     const platform::ProgramResult result = platform::run_program(arguments, lock.held ? &lock.file : nullptr);
     started = result.kind != platform::ProgramResult::Kind::NotStarted;
@@ -50,20 +49,17 @@ ExitStatus run_cruncher(const RunSettings& settings, const StagedImage& staged, 
     case platform::ProgramResult::Kind::NotStarted:
         // No output file will be there, and reading it ends the run.
         report_system_error(kCruncher);
-        std::fputs("tailpack needs exomizer installed and on PATH: see \"Installing exomizer\" in its README.\n",
-                   stderr);
+        error("tailpack needs exomizer installed and on PATH: see \"Installing exomizer\" in its README.");
         break;
     case platform::ProgramResult::Kind::Exited:
         // A full disk gives status 0 and a truncated file, and a failure can
         // leave a file too: what it wrote is judged when it is read back.
         if (result.code != 0) {
-            std::fprintf(stderr, "WARNING: exomizer ended with status %lu; its output is read all the same.\n",
-                         result.code);
+            warning("exomizer ended with status %lu; its output is read all the same.", result.code);
         }
         break;
     case platform::ProgramResult::Kind::Killed:
-        std::fprintf(stderr, "WARNING: exomizer was ended by %s; its output is read all the same.\n",
-                     result.description.c_str());
+        warning("exomizer was ended by %s; its output is read all the same.", result.description.c_str());
         break;
     case platform::ProgramResult::Kind::Interrupted:
         return static_cast<ExitStatus>(kSignalStatusBase + static_cast<int>(result.code));

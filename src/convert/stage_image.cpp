@@ -9,11 +9,15 @@
 // instruction of a program that keeps its data up front, loses those three
 // bytes: the unpacker then enters the program at the JMP's target itself.
 #include <cstddef>
-#include <cstdio>
 #include <string>
 
-#include "convert/convert.h"
+#include "apple2/apple2_facts.h"
+#include "apple2/text.h"
+#include "convert/detect_header.h"
 #include "convert/file_io.h"
+#include "convert/messages.h"
+#include "convert/stage_image.h"
+#include "platform/platform.h"
 
 namespace tailpack {
 
@@ -38,13 +42,13 @@ ExitStatus read_source(const std::string& source_path, ImageBuffer& file)
         report_system_error(source_path);
         return StatusSourceOpen;
     case ReadResult::NotRegularFile:
-        std::fprintf(stderr, "%s: not a regular file\n", source_path.c_str());
+        error("%s: not a regular file", source_path.c_str());
         return StatusSourceOpen;
     case ReadResult::TooLarge:
         break;
     }
-    std::fprintf(stderr, "Source image '%s' is %llu bytes; at most %zu fit in Apple II memory below C000.\n",
-                 source_path.c_str(), static_cast<unsigned long long>(whole.size), apple2::kLargestImage);
+    error("Source image '%s' is %llu bytes; at most %zu fit in Apple II memory below C000.", source_path.c_str(),
+          static_cast<unsigned long long>(whole.size), apple2::kLargestImage);
     return StatusSourceOpen;
 }
 
@@ -55,11 +59,15 @@ ExitStatus unwrap_image(const RunSettings& settings, std::uint16_t load_address,
     const SourceImage found =
         locate_image(detect_header(image, load_address), image.size(), load_address, settings.source_path);
     if (!found.usable) {
-        std::fputs(found.error.c_str(), stderr);
+        error("%s", found.error.c_str());
         return StatusSourceOpen;
     }
-    std::fputs(found.found.c_str(), stdout);
-    std::fputs(found.warning.c_str(), stderr);
+    if (!found.found.empty()) {
+        progress("%s", found.found.c_str());
+    }
+    if (!found.warning.empty()) {
+        warning("%s", found.warning.c_str());
+    }
     if (found.offset != 0 || found.length != image.size()) {
         image.erase(image.begin() + static_cast<std::ptrdiff_t>(found.offset + found.length), image.end());
         image.erase(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(found.offset));
@@ -77,8 +85,7 @@ ExitStatus write_cruncher_input(const RunSettings& settings, const ImageBuffer& 
     if (!write_new_file(settings.temp_input_path, platform::NewFileAccess::Private,
                         {{header, sizeof header}, {image.data() + staged.data_offset, staged.data_length}},
                         Durability::Plain)) {
-        std::fprintf(stderr, "Could not open the first temp file.  Is '%s' writable?\n",
-                     settings.temp_dir.c_str());
+        error("Could not open the first temp file.  Is '%s' writable?", settings.temp_dir.c_str());
         report_system_error(settings.temp_input_path);
         return StatusTempInputCreate;
     }
@@ -111,14 +118,10 @@ std::string image_end_warning(const StagedImage& staged)
     }
     if (end > apple2::kAddressSpaceEnd) {
         // Its last address has no four hexadecimal digits.
-        return "WARNING: the image runs past FFFF, the top of memory: it would be unpacked into the I/O "
-               "space at C000 and the ROM.\n";
+        return "the image runs past FFFF, the top of memory: it would be unpacked into the I/O space at C000 "
+               "and the ROM.";
     }
-    char text[128];
-    std::snprintf(text, sizeof text,
-                  "WARNING: the image runs to %04lX, past BFFF: it would be unpacked into the I/O space at C000.\n",
-                  end - 1);
-    return text;
+    return "the image runs to " + apple2::hex(end - 1, 4) + ", past BFFF: it would be unpacked into the I/O space at C000.";
 }
 
 ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address,
@@ -135,13 +138,15 @@ ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address,
     staged = plan_staging(image, load_address, settings.jump_option);
     if (settings.jump_option) {
         if (staged.data_offset == kJmpLength) {
-            std::printf("Found initial jump from %04X to %04X.\n", load_address,
-                        staged.start_address);
+            progress("Found initial jump from %04X to %04X.", load_address, staged.start_address);
         } else {
-            std::printf("Did not find a JMP at the beginning of the image.\n");
+            progress("Did not find a JMP at the beginning of the image.");
         }
     }
-    std::fputs(image_end_warning(staged).c_str(), stderr);
+    const std::string end_warning = image_end_warning(staged);
+    if (!end_warning.empty()) {
+        warning("%s", end_warning.c_str());
+    }
     return write_cruncher_input(settings, image, staged);
 }
 

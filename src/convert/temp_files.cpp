@@ -19,16 +19,24 @@
 // holds the name of the side file that exomizer 3 reads beside its input,
 // program.inp.inf (a load address), with a link to itself, which exomizer
 // cannot open and so takes for no side file.
-#include <cstdio>
+#include <string>
+#include <utility>
 
-#include "convert/convert.h"
+#include "convert/messages.h"
+#include "convert/temp_files.h"
+#include "platform/platform.h"
 
 namespace tailpack {
 
 namespace {
 
+// The names in the temporary directory, which tests, scripts and the
+// messages know.
+constexpr const char* kDefaultTempDir = "/tmp";         // when TEMP is not set
+constexpr const char* kInputFileName = "program.inp";   // the cruncher's input, written by this run
+constexpr const char* kOutputFileName = "program.out";  // the cruncher's output
 constexpr const char* kLockFileName = "tailpack.lock";
-constexpr const char* kSideFileSuffix = ".inf";
+constexpr const char* kSideFileSuffix = ".inf";         // exomizer 3 reads INPUT.inf beside its input
 
 std::string lock_file_path(const RunSettings& settings)
 {
@@ -42,11 +50,18 @@ std::string side_file_path(const RunSettings& settings)
 
 void report_first_temp_file_error(const RunSettings& settings, const std::string& path)
 {
-    std::fprintf(stderr, "Could not open the first temp file.  Is '%s' writable?\n", settings.temp_dir.c_str());
+    error("Could not open the first temp file.  Is '%s' writable?", settings.temp_dir.c_str());
     report_system_error(path);
 }
 
 }  // namespace
+
+void set_temp_paths(const char* temp_env, RunSettings& settings)
+{
+    settings.temp_dir = temp_env != nullptr ? temp_env : kDefaultTempDir;
+    settings.temp_input_path = settings.temp_dir + "/" + kInputFileName;
+    settings.temp_output_path = settings.temp_dir + "/" + kOutputFileName;
+}
 
 TempLock lock_temp_directory(const RunSettings& settings)
 {
@@ -54,9 +69,8 @@ TempLock lock_temp_directory(const RunSettings& settings)
     TempLock lock;
     platform::LockResult result = platform::try_lock(path, lock.file);
     if (result == platform::LockResult::Busy) {
-        std::printf("Waiting for another tailpack run to finish with the temp files in '%s'.\n",
-                    settings.temp_dir.c_str());
-        std::fflush(stdout);
+        progress("Waiting for another tailpack run to finish with the temp files in '%s'.", settings.temp_dir.c_str());
+        flush_messages();
         if (platform::wait_for_lock(lock.file)) {
             result = platform::LockResult::Locked;
         } else {
@@ -72,10 +86,8 @@ TempLock lock_temp_directory(const RunSettings& settings)
         if (!platform::is_searchable_folder(settings.temp_dir)) {
             break;  // creating the input file will say what is wrong
         }
-        std::fprintf(stderr,
-                     "WARNING: could not lock '%s' (%s): another run that uses the same TEMP may "
-                     "change this run's temp files.\n",
-                     path.c_str(), platform::last_error_text().c_str());
+        warning("could not lock '%s' (%s): another run that uses the same TEMP may change this run's temp files.",
+                path.c_str(), platform::last_error_text().c_str());
         break;
     case platform::LockResult::NoLockFile:
     case platform::LockResult::Busy:
@@ -104,7 +116,7 @@ ExitStatus remove_stale_files(const RunSettings& settings)
     };
     for (const auto& [path, status] : stale) {
         if (platform::remove_file(path) == platform::RemoveResult::Failed) {
-            std::fputs("Could not delete the temp file left by an earlier run.\n", stderr);
+            error("Could not delete the temp file left by an earlier run.");
             report_system_error(path);
             return status;
         }
@@ -131,7 +143,7 @@ ExitStatus claim_cruncher_files(const RunSettings& settings, CruncherFiles& file
         }
     }
     if (!made) {
-        std::fputs("Could not open the second temp file.\n", stderr);
+        error("Could not open the second temp file.");
         report_system_error(settings.temp_output_path);
         release_cruncher_files(settings, files, false);
         return StatusTempOutputOpen;

@@ -1,6 +1,7 @@
 // What tailpack asks of the operating system, as a few plain functions with
-// one implementation for POSIX systems (Linux, macOS: posix.cpp) and one for
-// Windows (windows.cpp); CMake builds the one that fits. Nothing above this
+// one implementation for POSIX systems (Linux, macOS: posix_files.cpp and
+// posix_process.cpp) and one for Windows (windows_files.cpp and
+// windows_process.cpp); CMake builds the one that fits. Nothing above this
 // layer includes a system header or knows which system it runs on.
 //
 // Paths, arguments and environment values are UTF-8 throughout; the Windows

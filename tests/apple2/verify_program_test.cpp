@@ -493,7 +493,7 @@ TEST(VerifyProgram, HazardComesBeforeMismatch)
 
 TEST(VerifyProgram, ProgramWhoseSysWasNotPatchedCannotBeVerified)
 {
-    const std::string not_patched = "the C64 'SYS' call was not found, so nothing was patched";
+    const std::string not_patched = "the first BASIC line does not begin with CALL";
     const Bytes sys_line = {0x0B, 0x08, 0x0A, 0x00, 0x9E, '2', '0', '6', '1', 0x00, 0x00, 0x00};
     const std::vector<Bytes> programs = {sys_line + jmp(kLoad), {}, {0x0B, 0x08, 0x0A, 0x00}};
     for (const Bytes& program : programs) {

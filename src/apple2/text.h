@@ -1,0 +1,28 @@
+// Text as the Apple II writes it: addresses and bytes in upper-case
+// hexadecimal, names in capitals.
+#ifndef TAILPACK_APPLE2_TEXT_H
+#define TAILPACK_APPLE2_TEXT_H
+
+#include <cstdio>
+#include <string>
+
+namespace apple2 {
+
+// `value` in upper-case hexadecimal, at least `digits` digits: hex(0x803, 4)
+// is "0803".
+inline std::string hex(unsigned long value, int digits)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%0*lX", digits, value);
+    return text;
+}
+
+// `c` with a-z made A-Z; any other byte, of UTF-8 too, as it is.
+inline char upper_case(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace apple2
+
+#endif

@@ -1,0 +1,27 @@
+// The check step: the converted program's unpacker is run on a model of the
+// Apple II before anything is written.
+#ifndef TAILPACK_CONVERT_CHECK_PROGRAM_H
+#define TAILPACK_CONVERT_CHECK_PROGRAM_H
+
+#include <string>
+
+#include "convert/convert_output.h"
+#include "convert/exit_status.h"
+#include "convert/image_buffer.h"
+#include "convert/stage_image.h"
+
+namespace tailpack {
+
+// Runs the converted program's unpacker on a model Apple II and reports
+// whether it rebuilds the staged image (bytes `image`, placed by `staged`),
+// before anything is written.
+ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& image,
+                         const StagedImage& staged);
+
+// The warning (without "WARNING: ") for a program whose entry, inside the
+// staged image, holds 00 (BRK); empty otherwise.
+std::string entry_brk_warning(const ImageBuffer& image, const StagedImage& staged);
+
+}  // namespace tailpack
+
+#endif

@@ -1,0 +1,48 @@
+// Applesoft output conversion: the cruncher's Commodore 64 program becomes an
+// Applesoft program, written under the output name.
+#ifndef TAILPACK_CONVERT_CONVERT_OUTPUT_H
+#define TAILPACK_CONVERT_CONVERT_OUTPUT_H
+
+#include <string>
+
+#include "convert/exit_status.h"
+#include "convert/image_buffer.h"
+#include "convert/run_settings.h"
+
+namespace tailpack {
+
+struct CruncherFiles;  // temp_files.h
+
+// The cruncher's program after conversion to Applesoft.
+struct ConvertedProgram {
+    ImageBuffer data;           // the output file's bytes, from 0801
+    bool sys_patched = false;   // the SYS token was found and became CALL
+};
+
+// Reads the cruncher output, which must still be the very file `files`
+// made, and patches SYS into CALL, in memory.
+ExitStatus convert_output(const RunSettings& settings, const CruncherFiles& files, ConvertedProgram& program);
+
+// Writes the program under the output name: into a new file of its own in
+// the same folder ("tailpack-PID.tmp"), flushed, then renamed over the name,
+// so that the name never holds a partial program and an older file stays
+// until the new one is whole. Interrupted meanwhile, it removes the new file
+// and ends with kSignalStatusBase + the signal.
+ExitStatus write_output(const RunSettings& settings, const ConvertedProgram& program);
+
+// The name of the new file for `output_name` before it is renamed into
+// place: in the same folder, short, so that any output name that can be
+// created can be written.
+std::string new_file_name(const std::string& output_name, unsigned long process_id, unsigned attempt);
+
+// Changes the C64 SYS token at the head of the first BASIC line into
+// Applesoft's CALL. False, and the data unchanged, when it is not there.
+bool patch_sys_call(ImageBuffer& data);
+
+// The output name: base_name with a-z upper-cased and "_" made a space,
+// followed by "#fc0801".
+std::string make_output_name(const std::string& base_name);
+
+}  // namespace tailpack
+
+#endif

@@ -1,0 +1,45 @@
+// Image staging: the program the source file holds, placed for the cruncher
+// and written as its input file.
+#ifndef TAILPACK_CONVERT_STAGE_IMAGE_H
+#define TAILPACK_CONVERT_STAGE_IMAGE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "convert/exit_status.h"
+#include "convert/image_buffer.h"
+#include "convert/run_settings.h"
+
+namespace tailpack {
+
+struct StagedImage {
+    std::uint16_t load_address = 0;   // address of the first staged byte
+    std::uint16_t start_address = 0;  // where the unpacked program is entered
+    std::size_t data_offset = 0;      // first staged byte in the image: 0, or 3
+    std::size_t data_length = 0;      // number of staged bytes
+};
+
+// One past the last address the staged image covers. It can lie beyond
+// FFFF: an image may be staged that does not fit the address space, with
+// image_end_warning's warning.
+inline unsigned long staged_end(const StagedImage& staged)
+{
+    return staged.load_address + static_cast<unsigned long>(staged.data_length);
+}
+
+// Reads the source file, leaves in `image` the program without the file's
+// header (see locate_image), applies "-s" and writes the cruncher input file.
+ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address,
+                       ImageBuffer& image, StagedImage& staged);
+
+// Where the staged bytes lie and where the program is entered, "-s" applied.
+StagedImage plan_staging(const ImageBuffer& image, std::uint16_t load_address, bool jump_option);
+
+// The warning (without "WARNING: ") for a staged image that does not end by
+// BFFF; empty when it does.
+std::string image_end_warning(const StagedImage& staged);
+
+}  // namespace tailpack
+
+#endif

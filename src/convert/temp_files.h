@@ -1,0 +1,59 @@
+// The temporary directory and the cruncher's files in it: their names, the
+// lock that runs sharing the directory take turns by, and the names this run
+// takes before the cruncher starts.
+#ifndef TAILPACK_CONVERT_TEMP_FILES_H
+#define TAILPACK_CONVERT_TEMP_FILES_H
+
+#include "convert/exit_status.h"
+#include "convert/run_settings.h"
+#include "platform/platform.h"
+
+namespace tailpack {
+
+// Fills the temporary directory of `settings` and the paths of the
+// cruncher's input and output in it: temp_env is the value of TEMP (even
+// empty), or null when it is not set, which gives "/tmp".
+void set_temp_paths(const char* temp_env, RunSettings& settings);
+
+// The lock that keeps runs sharing a temporary directory from using its
+// files at the same time, held from before the stale files are removed until
+// the cruncher's output has been read, and by the cruncher and whatever it
+// starts for as long as they run.
+struct TempLock {
+    bool held = false;
+    platform::File file;
+};
+
+// Takes the lock, waiting for another run that holds it (and saying so);
+// where the file system cannot lock, the run goes on after a warning. A TEMP
+// that is no searchable folder gets no warning: creating the input file
+// says what is wrong.
+TempLock lock_temp_directory(const RunSettings& settings);
+void unlock_temp_directory(TempLock& lock);
+
+// Removes the temporary files of an earlier run, the cruncher's side file
+// "program.inp.inf" included. One that is there and cannot be removed ends
+// the run (4 for the input file and its side file, 5 for the output).
+ExitStatus remove_stale_files(const RunSettings& settings);
+
+// The names the cruncher writes and reads besides its input, taken by this
+// run before the cruncher starts so that nobody else can put anything there.
+struct CruncherFiles {
+    bool output_made = false;
+    platform::FileIdentity output;  // program.out as this run made it
+    bool side_file_held = false;
+};
+
+// Makes program.out, empty and the user's alone, for the cruncher to write
+// into, and holds the side file's name with something the cruncher cannot
+// read. Status 4 when the side file's name cannot be held, 5 when program.out
+// cannot be made.
+ExitStatus claim_cruncher_files(const RunSettings& settings, CruncherFiles& files);
+
+// After the cruncher: lets the side file's name go, and removes the empty
+// program.out when no cruncher was started to write it.
+void release_cruncher_files(const RunSettings& settings, CruncherFiles& files, bool cruncher_started);
+
+}  // namespace tailpack
+
+#endif
