@@ -132,7 +132,7 @@ bool detect_dos33(const ImageBuffer& file, std::uint16_t load_address, SourceHea
 }
 
 // "1 byte", "2858 bytes".
-std::string byte_count(unsigned long count)
+std::string byte_count(std::uint64_t count)
 {
     return std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }
