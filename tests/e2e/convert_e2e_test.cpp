@@ -32,30 +32,6 @@ Bytes tail_from(const Bytes& bytes, std::size_t offset)
     return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(std::min(offset, bytes.size())), bytes.end());
 }
 
-// One conversion in a scratch directory, with TEMP at scratch/tmp.
-struct Conversion {
-    Scratch scratch;
-    fs::path temp = scratch / "tmp";
-    fs::path log = scratch / "standin.log";
-    Environment environment;
-
-    Conversion()
-    {
-        fs::create_directory(temp);
-        environment.temp = temp.string();
-        environment.extra["STANDIN_LOG"] = log.string();
-    }
-    Outcome run(const std::vector<std::string>& arguments)
-    {
-        return run_tailpack(arguments, environment, scratch.dir());
-    }
-    std::string executing(const std::string& start) const
-    {
-        return "Executing: exomizer sfx " + start + " -n -o " + in_temp(temp, "program.out") + " " +
-               in_temp(temp, "program.inp") + "\n";
-    }
-};
-
 // Standard output must be `before`, the stand-in's own line, then `after`.
 void expect_output_around_standin(const std::string& out, const std::string& before,
                                   const std::string& after)
@@ -110,7 +86,8 @@ Bytes expected_output(const Bytes& cruncher_output)
 
 TEST(Conversion, TheTypicalRun)
 {
-    Conversion c;
+    ScratchRun c;
+    c.log_standin();
     const Bytes image = make_image(4096);
     write_file(c.scratch / "GAME#060800", image);
     const Outcome outcome = c.run({"-s", "GAME#060800", "my_game"});
@@ -132,7 +109,7 @@ TEST(Conversion, TheTypicalRun)
 
     EXPECT_EQ(read_file(c.temp / "program.inp"), concat({0x03, 0x08}, tail_from(image, 3)));
     EXPECT_EQ(read_file(c.scratch / "MY GAME#fc0801"), expected_output(*cruncher_output));
-    EXPECT_EQ(read_standin_log(c.log),
+    EXPECT_EQ(standin::read_log(c.log),
               (std::vector<std::string>{"sfx", "0x0C00", "-n", "-o", in_temp(c.temp, "program.out"),
                                         in_temp(c.temp, "program.inp")}));
 }
@@ -169,7 +146,7 @@ TEST(Conversion, StagingWithAndWithoutTheJumpOption)
     };
     for (const StagingCase& sc : cases) {
         SCOPED_TRACE(sc.name);
-        Conversion c;
+        ScratchRun c;
         write_file(c.scratch / "GAME#060800", sc.image);
         std::vector<std::string> arguments = {"GAME#060800", "out"};
         if (sc.jump_option) {
@@ -241,7 +218,7 @@ TEST(Conversion, TempWithShellCharactersIsPassedAsItIsAndRunsNothing)
                                quoted_temp + "/program.inp'\n"),
               std::string::npos)
         << outcome.out;
-    EXPECT_EQ(read_standin_log(scratch / "log"),
+    EXPECT_EQ(standin::read_log(scratch / "log"),
               (std::vector<std::string>{"sfx", "0x0800", "-n", "-o", in_temp(temp, "program.out"),
                                         in_temp(temp, "program.inp")}));
     for (const char* canary : {"pwned1", "pwned2", "pwned3"}) {
@@ -252,7 +229,8 @@ TEST(Conversion, TempWithShellCharactersIsPassedAsItIsAndRunsNothing)
 
 TEST(Conversion, AnExistingOutputFileIsReplacedByANewFileOfItsOwn)
 {
-    Conversion c;
+    ScratchRun c;
+    c.log_standin();
     write_file(c.scratch / "A#060800", make_image(64, 0x60));
     write_file(c.scratch / "OUT#fc0801", Bytes(10000, 0xAA));
     fs::permissions(c.scratch / "OUT#fc0801", fs::perms::owner_read);
@@ -277,7 +255,7 @@ TEST(Conversion, AnExistingOutputFileIsReplacedByANewFileOfItsOwn)
 TEST(Conversion, ACruncherThatFailsIsWarnedAboutAndItsOutputJudgedAllTheSame)
 {
     {
-        Conversion c;
+        ScratchRun c;
         write_file(c.scratch / "A#060800", make_image(64, 0x60));
         c.environment.extra["STANDIN_EXIT"] = "3";
         const Outcome outcome = c.run({"A#060800", "out"});
@@ -288,7 +266,7 @@ TEST(Conversion, ACruncherThatFailsIsWarnedAboutAndItsOutputJudgedAllTheSame)
     }
     {
         // A cruncher that crashes: the file made for it stays empty.
-        Conversion c;
+        ScratchRun c;
         write_file(c.scratch / "A#060800", make_image(64, 0x60));
         c.environment.extra["STANDIN_CRASH"] = "segv";
         const Outcome outcome = c.run({"A#060800", "out"});
@@ -302,7 +280,7 @@ TEST(Conversion, ACruncherThatFailsIsWarnedAboutAndItsOutputJudgedAllTheSame)
 
 TEST(Conversion, TheExampleProgram)
 {
-    Conversion c;
+    ScratchRun c;
     const fs::path example = fs::path(EXAMPLES_DIR) / "HELLO#060800";
     ASSERT_TRUE(fs::exists(example)) << example;
     fs::copy_file(example, c.scratch / "HELLO#060800");

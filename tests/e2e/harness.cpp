@@ -16,16 +16,6 @@ Scratch::~Scratch()
     fs::remove_all(dir_, ignored);
 }
 
-namespace {
-
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
-
 Bytes concat(Bytes a, const Bytes& b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -50,21 +40,22 @@ std::optional<Bytes> read_file(const fs::path& path)
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> read_standin_log(const fs::path& log)
+ScratchRun::ScratchRun()
 {
-    // Each argument ends with a NUL byte, each call with a newline.
-    const std::string text = slurp(log);
-    std::vector<std::string> arguments;
-    std::string word;
-    for (char c : text) {
-        if (c == '\0') {
-            arguments.push_back(word);
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    return arguments;
+    fs::create_directory(temp);
+    environment.temp = temp.string();
+    write_file(scratch / "A#060800", Bytes(64, 0x60));
+}
+
+Outcome ScratchRun::run(const std::vector<std::string>& arguments) const
+{
+    return run_tailpack(arguments, environment, scratch.dir());
+}
+
+std::string ScratchRun::executing(const std::string& start) const
+{
+    return "Executing: exomizer sfx " + start + " -n -o " + temp_file("program.out") + " " +
+           temp_file("program.inp") + "\n";
 }
 
 }  // namespace e2e

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "standin/standin.h"
+
 namespace e2e {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -92,15 +94,35 @@ Bytes concat(Bytes a, const Bytes& b);
 void write_file(const std::filesystem::path& path, const Bytes& bytes);
 std::optional<Bytes> read_file(const std::filesystem::path& path);
 
-// The arguments that the stand-in cruncher recorded in its log.
-std::vector<std::string> read_standin_log(const std::filesystem::path& log);
-
 // A file in TEMP as tailpack names it: TEMP, "/" and the name, whatever
 // separator the system itself uses.
 inline std::string in_temp(const std::filesystem::path& temp, const std::string& name)
 {
     return temp.string() + "/" + name;
 }
+
+// One run's world: a scratch directory as the current folder, TEMP at
+// scratch/tmp, the usual environment, and the source A#060800 (64 bytes of
+// RTS), which the run converts into OUT#fc0801 unless told otherwise. Tests
+// change the environment, and write other sources, before they run.
+struct ScratchRun {
+    Scratch scratch;
+    std::filesystem::path temp = scratch / "tmp";
+    // Where the stand-in logs its arguments, once log_standin() is called.
+    std::filesystem::path log = scratch / "standin.log";
+    Environment environment;
+
+    ScratchRun();
+    Outcome run(const std::vector<std::string>& arguments = {"A#060800", "out"}) const;
+    // A file in TEMP as tailpack names it.
+    std::string temp_file(const std::string& name) const { return in_temp(temp, name); }
+    // The line tailpack prints before it starts the cruncher for `start`
+    // ("0x0800").
+    std::string executing(const std::string& start) const;
+    // Has the stand-in log its arguments to `log`.
+    void log_standin() { environment.extra["STANDIN_LOG"] = log.string(); }
+    bool cruncher_ran() const { return std::filesystem::exists(log); }
+};
 
 // Errors whose text the system gives; each system has its own words.
 enum class ErrorKind {

@@ -14,23 +14,6 @@ namespace fs = std::filesystem;
 
 const Bytes kProgram = {0xA9, 0xC1, 0x60};  // LDA #$C1, RTS
 
-// One run in a scratch directory, with TEMP at scratch/tmp.
-struct HeaderRun {
-    Scratch scratch;
-    fs::path temp = scratch / "tmp";
-
-    HeaderRun() { fs::create_directory(temp); }
-    Outcome run(const std::vector<std::string>& arguments)
-    {
-        return run_tailpack(arguments, temp_at(temp), scratch.dir());
-    }
-    std::string executing(const std::string& start) const
-    {
-        return "Executing: exomizer sfx " + start + " -n -o " + in_temp(temp, "program.out") + " " +
-               in_temp(temp, "program.inp") + "\n";
-    }
-};
-
 // An AppleSingle head: magic, version, filler, count; then 12-byte entries.
 Bytes apple_single_head(std::uint8_t version, std::uint8_t entries)
 {
@@ -98,7 +81,7 @@ TEST(SourceHeader, TheProgramInsideIsStagedUnpackedAndChecked)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HeaderRun r;
+        ScratchRun r;
         write_file(r.scratch / c.arguments[c.arguments.size() - 2], c.source);
         const Outcome outcome = r.run(c.arguments);
         EXPECT_EQ(outcome.status, 0);
@@ -145,7 +128,7 @@ TEST(SourceHeader, AFileThatContradictsItselfOrItsNameIsRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HeaderRun r;
+        ScratchRun r;
         write_file(r.scratch / c.source_name, c.source);
         const Outcome outcome = r.run({c.source_name, "hello"});
         EXPECT_EQ(outcome.status, 2);
@@ -160,7 +143,7 @@ TEST(SourceHeader, TheLimitOfMemoryHoldsForTheImageNotTheFile)
 {
     // 48 KB of data fork behind the 58-byte header is staged whole; the
     // stand-in's program for it is then too large, as for the raw image.
-    HeaderRun r;
+    ScratchRun r;
     const Bytes fork(0xC000, 0xEA);
     write_file(r.scratch / "BIG#060800", fixtures::cc65_apple_single(fork, 0x06, 0x0800));
     const Outcome outcome = r.run({"BIG#060800", "out"});
