@@ -244,12 +244,8 @@ TEST(Conversion, AnExistingOutputFileIsReplacedByANewFileOfItsOwn)
         EXPECT_EQ(static_cast<unsigned>(fs::status(c.scratch / "OUT#fc0801").permissions()), *plain);
     }
     // Nothing else is left beside it.
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(c.scratch.dir())) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"A#060800", "OUT#fc0801", "standin.log", "tmp"}));
+    EXPECT_EQ(names_in(c.scratch.dir()),
+              (std::vector<std::string>{"A#060800", "OUT#fc0801", "standin.log", "tmp"}));
 }
 
 TEST(Conversion, ACruncherThatFailsIsWarnedAboutAndItsOutputJudgedAllTheSame)

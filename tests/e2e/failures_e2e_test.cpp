@@ -2,8 +2,6 @@
 // what is left on disk afterwards.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "harness.h"
 #include "messages.h"
 
@@ -300,20 +298,6 @@ TEST(Failure, CruncherOutputBehindASymlinkIsNotFollowed)
     EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
 }
 
-// Files in `dir` whose names begin with `prefix`.
-std::vector<std::string> names_beginning(const fs::path& dir, const std::string& prefix)
-{
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) == 0) {
-            names.push_back(name);
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(Failure, OutputFileThatCannotBeWrittenLeavesTheOlderOneAsItWas)
 {
     {
@@ -331,7 +315,7 @@ TEST(Failure, OutputFileThatCannotBeWrittenLeavesTheOlderOneAsItWas)
         EXPECT_EQ(outcome.status, 6);
         EXPECT_EQ(outcome.err, "OUT#fc0801: " + expected_error(ErrorKind::IsAFolder) + "\n");
         EXPECT_TRUE(fs::is_directory(r.scratch / "OUT#fc0801"));
-        EXPECT_EQ(names_beginning(r.scratch.dir(), ""), (std::vector<std::string>{"A#060800", "OUT#fc0801", "tmp"}));
+        EXPECT_EQ(names_in(r.scratch.dir()), (std::vector<std::string>{"A#060800", "OUT#fc0801", "tmp"}));
     }
 }
 
@@ -358,7 +342,7 @@ TEST(Failure, OutputFileCutShortLeavesTheOlderOneAsItWas)
     EXPECT_EQ(outcome.err, "OUT#fc0801: File too large\n");
     EXPECT_EQ(read_file(r.scratch / "OUT#fc0801"), older);
     // No part of the new file is left beside it.
-    EXPECT_EQ(names_beginning(r.scratch.dir(), ""),
+    EXPECT_EQ(names_in(r.scratch.dir()),
               (std::vector<std::string>{"A#060800", "OUT#fc0801", "bin", "tmp"}));
 }
 

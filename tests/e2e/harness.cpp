@@ -2,9 +2,12 @@
 // harness_windows.cpp start the program and know each system's error texts.
 #include "harness.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 namespace e2e {
 
@@ -38,6 +41,24 @@ std::optional<Bytes> read_file(const fs::path& path)
         return std::nullopt;
     }
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> names_in(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool wait_for_file(const fs::path& path)
+{
+    for (int i = 0; i < 1000 && !fs::exists(path); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return fs::exists(path);
 }
 
 ScratchRun::ScratchRun()

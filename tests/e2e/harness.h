@@ -94,6 +94,12 @@ Bytes concat(Bytes a, const Bytes& b);
 void write_file(const std::filesystem::path& path, const Bytes& bytes);
 std::optional<Bytes> read_file(const std::filesystem::path& path);
 
+// The names of the files in `dir`, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& dir);
+
+// Waits up to 10 s for `path` to appear; whether it did.
+bool wait_for_file(const std::filesystem::path& path);
+
 // A file in TEMP as tailpack names it: TEMP, "/" and the name, whatever
 // separator the system itself uses.
 inline std::string in_temp(const std::filesystem::path& temp, const std::string& name)

@@ -4,7 +4,6 @@
 // and a TEMP that is no folder at all.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -27,24 +26,6 @@ Bytes counting_image(std::size_t size)
     }
     image[0] = 0x60;  // RTS: it runs
     return image;
-}
-
-bool wait_for_file(const fs::path& path)
-{
-    for (int i = 0; i < 1000 && !fs::exists(path); ++i) {
-        std::this_thread::sleep_for(10ms);
-    }
-    return fs::exists(path);
-}
-
-std::vector<std::string> names_in(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A cruncher of the test's own: a shell script in scratch/bin, first on PATH.

@@ -35,14 +35,6 @@ std::size_t count_of(const std::string& text, const std::string& part)
     return count;
 }
 
-bool wait_for_file(const fs::path& path)
-{
-    for (int i = 0; i < 1000 && !fs::exists(path); ++i) {
-        std::this_thread::sleep_for(10ms);
-    }
-    return fs::exists(path);
-}
-
 TEST(SharedTemp, EightRunsAtOnceEachWriteTheirOwnProgram)
 {
     Scratch scratch;

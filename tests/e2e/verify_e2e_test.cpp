@@ -1,6 +1,5 @@
 // The check of the program on the model Apple II, as a user sees it: a
 // program that fails it ends the run with status 7 and is not written.
-#include <algorithm>
 #include <map>
 #include <string>
 
@@ -99,13 +98,8 @@ TEST(Verification, AProgramThatFailsLeavesAnOlderFileOfItsNameAsItWas)
     const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
     EXPECT_EQ(outcome.status, 7);
     EXPECT_EQ(read_file(scratch / "OUT#fc0801"), older);
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(scratch.dir())) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"A#060800", "OUT#fc0801", "program.inp", "program.out",
-                                               "tailpack.lock"}));
+    EXPECT_EQ(names_in(scratch.dir()), (std::vector<std::string>{"A#060800", "OUT#fc0801", "program.inp",
+                                                                 "program.out", "tailpack.lock"}));
 }
 
 TEST(Verification, AnEntryWhereTheUnpackerStartsIsVerified)
