@@ -14,18 +14,8 @@ namespace fs = std::filesystem;
 
 const Bytes kProgram = {0xA9, 0xC1, 0x60};  // LDA #$C1, RTS
 
-// An AppleSingle head: magic, version, filler, count; then 12-byte entries.
-Bytes apple_single_head(std::uint8_t version, std::uint8_t entries)
-{
-    Bytes head = {0x00, 0x05, 0x16, 0x00, 0x00, version, 0x00, 0x00};
-    head.resize(24, 0x00);
-    return concat(head, {0x00, entries});
-}
-
-Bytes entry(std::uint8_t id, std::uint8_t offset, std::uint8_t length)
-{
-    return {0, 0, 0, id, 0, 0, 0, offset, 0, 0, 0, length};
-}
+constexpr auto& entry = fixtures::apple_single_entry;  // one entry of the table
+using fixtures::apple_single_head;
 
 TEST(SourceHeader, TheProgramInsideIsStagedUnpackedAndChecked)
 {
