@@ -1,9 +1,11 @@
 // Whole conversions as a user meets them, with the stand-in cruncher: the
 // bytes of every file written, the exact messages, and every exit status.
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "platform/platform.h"
 
 namespace e2e {
 namespace {
@@ -167,19 +169,76 @@ TEST(Conversion, StagingWithAndWithoutTheJumpOption)
     }
 }
 
+// The files that a run with TEMP unset makes in /tmp, which other users and
+// other runs share.
+const char* const kDefaultTempNames[] = {"program.inp", "program.out", "tailpack.lock"};
+
+// Removes, when the test ends, those of the files in /tmp that were not
+// there before it: only while it holds the lock, so never under a run that
+// is using them. (A run that has just found the lock busy still waits on the
+// file removed here; the window is that short.)
+class MadeInDefaultTemp {
+public:
+    explicit MadeInDefaultTemp(const fs::path& tmp) : tmp_(tmp)
+    {
+        for (const char* name : kDefaultTempNames) {
+            if (!fs::exists(fs::symlink_status(tmp_ / name))) {
+                made_.push_back(name);
+            }
+        }
+    }
+    ~MadeInDefaultTemp()
+    {
+        platform::File lock;
+        if (platform::try_lock((tmp_ / "tailpack.lock").string(), lock) != platform::LockResult::Locked) {
+            return;
+        }
+        std::error_code ignored;
+        for (const std::string& name : made_) {
+            if (name != "tailpack.lock") {
+                fs::remove(tmp_ / name, ignored);
+            }
+        }
+        if (std::find(made_.begin(), made_.end(), "tailpack.lock") != made_.end()) {
+            fs::remove(tmp_ / "tailpack.lock", ignored);
+        }
+        platform::release_lock(lock);
+    }
+    MadeInDefaultTemp(const MadeInDefaultTemp&) = delete;
+    MadeInDefaultTemp& operator=(const MadeInDefaultTemp&) = delete;
+
+private:
+    fs::path tmp_;
+    std::vector<std::string> made_;
+};
+
 TEST(Conversion, TemporaryDirectoryFromTemp)
 {
     // Unset: /tmp. With a trailing "/": the separator is added all the same.
     Scratch scratch;
+    const fs::path tmp = "/tmp";
+    fs::create_directories(tmp);  // on Windows \tmp of the current drive, which may not be there
+    // Another user's file there would be deleted by the run, or make it fail.
+    for (const char* name : kDefaultTempNames) {
+        if (owned_by_another_user(tmp / name)) {
+            const std::string why = (tmp / name).string() + " belongs to another user; a run with TEMP unset would "
+                                                             "delete it or fail on it";
+            const char* ci = std::getenv("CI");
+            if (ci != nullptr && std::string(ci) == "true") {
+                FAIL() << why << ": CI's /tmp should be its own";
+            }
+            GTEST_SKIP() << "TemporaryDirectoryFromTemp: " << why;
+        }
+    }
+    const MadeInDefaultTemp made(tmp);
     write_file(scratch / "A#060800", make_image(64, 0x60));
-    fs::create_directories("/tmp");  // on Windows \tmp of the current drive, which may not be there
     Environment unset;
     const Outcome in_tmp = run_tailpack({"A#060800", "a"}, unset, scratch.dir());
     EXPECT_EQ(in_tmp.status, 0) << in_tmp.err;
     EXPECT_NE(in_tmp.out.find("Executing: exomizer sfx 0x0800 -n -o /tmp/program.out /tmp/program.inp\n"),
               std::string::npos)
         << in_tmp.out;
-    EXPECT_TRUE(fs::exists("/tmp/program.inp"));
+    EXPECT_TRUE(fs::exists(tmp / "program.inp"));
 
     Environment trailing;
     trailing.temp = scratch.dir().string() + "/";

@@ -159,6 +159,11 @@ std::optional<unsigned> plain_file_permissions();
 // Whether the tests run as root, who can make files as any user.
 bool running_as_root();
 
+// Whether `path` is there and belongs to another user than the one the
+// tests run as (a link is judged itself, not what it points to). Never on
+// Windows, which has no user ids to compare.
+bool owned_by_another_user(const std::filesystem::path& path);
+
 // Sends a POSIX signal to a process; false on Windows, which has none.
 bool send_signal(long pid, int signal_number);
 
