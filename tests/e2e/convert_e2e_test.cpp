@@ -75,15 +75,16 @@ void expect_verified_line(const std::string& line, const std::string& what)
     EXPECT_EQ(seconds, shown) << line;
 }
 
-// The output is the cruncher's file without its load address, with the SYS
-// token at data offset 4 turned into CALL and every other byte kept.
-Bytes expected_output(const Bytes& cruncher_output)
+// The load address and the entry that the staged file and the start
+// address given to the cruncher say.
+std::uint16_t load_of(const Bytes& staged)
 {
-    Bytes data = tail_from(cruncher_output, 2);
-    if (data.size() > 4 && data[4] == 0x9E) {
-        data[4] = 0x8C;
-    }
-    return data;
+    return static_cast<std::uint16_t>(staged.at(0) | staged.at(1) << 8);
+}
+
+std::uint16_t entry_of(const std::string& start)
+{
+    return static_cast<std::uint16_t>(std::stoul(start, nullptr, 16));
 }
 
 TEST(Conversion, TheTypicalRun)
@@ -110,7 +111,7 @@ TEST(Conversion, TheTypicalRun)
                          "unpacks 4093 bytes at 0803-17FF and enters at 0C00");
 
     EXPECT_EQ(read_file(c.temp / "program.inp"), concat({0x03, 0x08}, tail_from(image, 3)));
-    EXPECT_EQ(read_file(c.scratch / "MY GAME#fc0801"), expected_output(*cruncher_output));
+    EXPECT_EQ(read_file(c.scratch / "MY GAME#fc0801"), standin::converted_program(0x0803, 0x0C00, tail_from(image, 3)));
     EXPECT_EQ(standin::read_log(c.log),
               (std::vector<std::string>{"sfx", "0x0C00", "-n", "-o", in_temp(c.temp, "program.out"),
                                         in_temp(c.temp, "program.inp")}));
@@ -163,9 +164,9 @@ TEST(Conversion, StagingWithAndWithoutTheJumpOption)
         const std::size_t verified_at = outcome.out.find("Verified: ");
         ASSERT_NE(verified_at, std::string::npos) << outcome.out;
         expect_verified_line(outcome.out.substr(verified_at), sc.verified);
-        const std::optional<Bytes> cruncher_output = read_file(c.temp / "program.out");
-        ASSERT_TRUE(cruncher_output);
-        EXPECT_EQ(read_file(c.scratch / "OUT#fc0801"), expected_output(*cruncher_output));
+        ASSERT_TRUE(read_file(c.temp / "program.out"));
+        EXPECT_EQ(read_file(c.scratch / "OUT#fc0801"),
+                  standin::converted_program(load_of(sc.staged), entry_of(sc.start), tail_from(sc.staged, 2)));
     }
 }
 
@@ -295,9 +296,8 @@ TEST(Conversion, AnExistingOutputFileIsReplacedByANewFileOfItsOwn)
     fs::permissions(c.scratch / "OUT#fc0801", fs::perms::owner_read);
     const Outcome outcome = c.run({"A#060800", "out"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    const std::optional<Bytes> cruncher_output = read_file(c.temp / "program.out");
-    ASSERT_TRUE(cruncher_output);
-    EXPECT_EQ(read_file(c.scratch / "OUT#fc0801"), expected_output(*cruncher_output));
+    ASSERT_TRUE(read_file(c.temp / "program.out"));
+    EXPECT_EQ(read_file(c.scratch / "OUT#fc0801"), standin::converted_program(0x0800, 0x0800, make_image(64, 0x60)));
     // The permissions of a plain new file: everyone's, less the umask.
     if (const std::optional<unsigned> plain = plain_file_permissions()) {
         EXPECT_EQ(static_cast<unsigned>(fs::status(c.scratch / "OUT#fc0801").permissions()), *plain);

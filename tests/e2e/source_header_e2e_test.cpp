@@ -80,15 +80,15 @@ TEST(SourceHeader, TheProgramInsideIsStagedUnpackedAndChecked)
                   c.out_head + r.executing(c.start));
         EXPECT_EQ(read_file(r.temp / "program.inp"), c.staged);
         EXPECT_NE(outcome.out.find("\nVerified: " + c.verified + " ("), std::string::npos) << outcome.out;
-        const std::optional<Bytes> cruncher_output = read_file(r.temp / "program.out");
         const std::optional<Bytes> written = read_file(r.scratch / (c.arguments.back() == "a" ? "A#fc0801"
                                                                                                 : "HELLO#fc0801"));
-        ASSERT_TRUE(cruncher_output);
+        ASSERT_TRUE(read_file(r.temp / "program.out"));
         ASSERT_TRUE(written);
-        // The stand-in's program without its load address, SYS made CALL.
-        Bytes expected(cruncher_output->begin() + 2, cruncher_output->end());
-        expected[4] = 0x8C;
-        EXPECT_EQ(*written, expected);
+        // The stand-in's program for the staged image, at the address and
+        // with the entry it was given.
+        const auto load = static_cast<std::uint16_t>(c.staged.at(0) | c.staged.at(1) << 8);
+        const auto entry_point = static_cast<std::uint16_t>(std::stoul(c.start, nullptr, 16));
+        EXPECT_EQ(*written, standin::converted_program(load, entry_point, Bytes(c.staged.begin() + 2, c.staged.end())));
     }
 }
 
