@@ -51,34 +51,31 @@ TEST(Cc65, ItsAppleSingleProgramsUnpackTheirDataForkAt0803)
         const Bytes expected = fixtures::cc65_apple_single(fork);
         EXPECT_EQ(Bytes(file->begin(), file->begin() + header_length), Bytes(expected.begin(), expected.begin() + header_length));
 
-        Scratch scratch;
-        const fs::path temp = scratch / "tmp";
-        fs::create_directory(temp);
-        write_file(scratch / "HELLO#060803", *file);
-        const Outcome outcome = run_tailpack({"HELLO#060803", "hello"}, temp_at(temp), scratch.dir());
+        ScratchRun r;
+        write_file(r.scratch / "HELLO#060803", *file);
+        const Outcome outcome = r.run({"HELLO#060803", "hello"});
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.err, "");
         const std::string head = "Found an AppleSingle file: packing its data fork of " +
                                  std::to_string(fork.size()) + " bytes (ProDOS type 06, aux type 0803).\n" +
-                                 "Executing: exomizer sfx 0x0803 -n -o " + in_temp(temp, "program.out") + " " +
-                                 in_temp(temp, "program.inp") + "\n";
+                                 r.executing("0x0803");
         EXPECT_EQ(outcome.out.substr(0, head.size()), head);
-        EXPECT_EQ(read_file(temp / "program.inp"), concat({0x03, 0x08}, fork));
+        EXPECT_EQ(read_file(r.temp / "program.inp"), concat({0x03, 0x08}, fork));
         const std::string verified = "\nVerified: unpacks " + std::to_string(fork.size()) + " bytes at 0803-" +
                                      hex4(0x0803 + fork.size() - 1) + " and enters at 0803 (";
         EXPECT_NE(outcome.out.find(verified), std::string::npos) << outcome.out;
-        EXPECT_TRUE(fs::exists(scratch / "HELLO#fc0801"));
+        EXPECT_TRUE(fs::exists(r.scratch / "HELLO#fc0801"));
 
         // Named for another load address, it is refused.
-        fs::remove(scratch / "HELLO#fc0801");
-        write_file(scratch / "HELLO#060800", *file);
-        const Outcome misnamed = run_tailpack({"HELLO#060800", "hello"}, temp_at(temp), scratch.dir());
+        fs::remove(r.scratch / "HELLO#fc0801");
+        write_file(r.scratch / "HELLO#060800", *file);
+        const Outcome misnamed = r.run({"HELLO#060800", "hello"});
         EXPECT_EQ(misnamed.status, 2);
         EXPECT_EQ(misnamed.out, "");
         EXPECT_EQ(misnamed.err,
                   "HELLO#060800: the AppleSingle file loads at 0803, but its name says 0800; its tail should be "
                   "#060803.\n");
-        EXPECT_FALSE(fs::exists(scratch / "HELLO#fc0801"));
+        EXPECT_FALSE(fs::exists(r.scratch / "HELLO#fc0801"));
     }
 }
 

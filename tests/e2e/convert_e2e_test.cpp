@@ -1,9 +1,11 @@
 // Whole conversions as a user meets them, with the stand-in cruncher: the
 // bytes of every file written, the exact messages, and every exit status.
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "platform/platform.h"
 
 namespace e2e {
 namespace {
@@ -31,30 +33,6 @@ Bytes tail_from(const Bytes& bytes, std::size_t offset)
 {
     return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(std::min(offset, bytes.size())), bytes.end());
 }
-
-// One conversion in a scratch directory, with TEMP at scratch/tmp.
-struct Conversion {
-    Scratch scratch;
-    fs::path temp = scratch / "tmp";
-    fs::path log = scratch / "standin.log";
-    Environment environment;
-
-    Conversion()
-    {
-        fs::create_directory(temp);
-        environment.temp = temp.string();
-        environment.extra["STANDIN_LOG"] = log.string();
-    }
-    Outcome run(const std::vector<std::string>& arguments)
-    {
-        return run_tailpack(arguments, environment, scratch.dir());
-    }
-    std::string executing(const std::string& start) const
-    {
-        return "Executing: exomizer sfx " + start + " -n -o " + in_temp(temp, "program.out") + " " +
-               in_temp(temp, "program.inp") + "\n";
-    }
-};
 
 // Standard output must be `before`, the stand-in's own line, then `after`.
 void expect_output_around_standin(const std::string& out, const std::string& before,
@@ -97,20 +75,22 @@ void expect_verified_line(const std::string& line, const std::string& what)
     EXPECT_EQ(seconds, shown) << line;
 }
 
-// The output is the cruncher's file without its load address, with the SYS
-// token at data offset 4 turned into CALL and every other byte kept.
-Bytes expected_output(const Bytes& cruncher_output)
+// The load address and the entry that the staged file and the start
+// address given to the cruncher say.
+std::uint16_t load_of(const Bytes& staged)
 {
-    Bytes data = tail_from(cruncher_output, 2);
-    if (data.size() > 4 && data[4] == 0x9E) {
-        data[4] = 0x8C;
-    }
-    return data;
+    return static_cast<std::uint16_t>(staged.at(0) | staged.at(1) << 8);
+}
+
+std::uint16_t entry_of(const std::string& start)
+{
+    return static_cast<std::uint16_t>(std::stoul(start, nullptr, 16));
 }
 
 TEST(Conversion, TheTypicalRun)
 {
-    Conversion c;
+    ScratchRun c;
+    c.log_standin();
     const Bytes image = make_image(4096);
     write_file(c.scratch / "GAME#060800", image);
     const Outcome outcome = c.run({"-s", "GAME#060800", "my_game"});
@@ -131,8 +111,8 @@ TEST(Conversion, TheTypicalRun)
                          "unpacks 4093 bytes at 0803-17FF and enters at 0C00");
 
     EXPECT_EQ(read_file(c.temp / "program.inp"), concat({0x03, 0x08}, tail_from(image, 3)));
-    EXPECT_EQ(read_file(c.scratch / "MY GAME#fc0801"), expected_output(*cruncher_output));
-    EXPECT_EQ(read_standin_log(c.log),
+    EXPECT_EQ(read_file(c.scratch / "MY GAME#fc0801"), standin::converted_program(0x0803, 0x0C00, tail_from(image, 3)));
+    EXPECT_EQ(standin::read_log(c.log),
               (std::vector<std::string>{"sfx", "0x0C00", "-n", "-o", in_temp(c.temp, "program.out"),
                                         in_temp(c.temp, "program.inp")}));
 }
@@ -169,7 +149,7 @@ TEST(Conversion, StagingWithAndWithoutTheJumpOption)
     };
     for (const StagingCase& sc : cases) {
         SCOPED_TRACE(sc.name);
-        Conversion c;
+        ScratchRun c;
         write_file(c.scratch / "GAME#060800", sc.image);
         std::vector<std::string> arguments = {"GAME#060800", "out"};
         if (sc.jump_option) {
@@ -184,25 +164,82 @@ TEST(Conversion, StagingWithAndWithoutTheJumpOption)
         const std::size_t verified_at = outcome.out.find("Verified: ");
         ASSERT_NE(verified_at, std::string::npos) << outcome.out;
         expect_verified_line(outcome.out.substr(verified_at), sc.verified);
-        const std::optional<Bytes> cruncher_output = read_file(c.temp / "program.out");
-        ASSERT_TRUE(cruncher_output);
-        EXPECT_EQ(read_file(c.scratch / "OUT#fc0801"), expected_output(*cruncher_output));
+        ASSERT_TRUE(read_file(c.temp / "program.out"));
+        EXPECT_EQ(read_file(c.scratch / "OUT#fc0801"),
+                  standin::converted_program(load_of(sc.staged), entry_of(sc.start), tail_from(sc.staged, 2)));
     }
 }
+
+// The files that a run with TEMP unset makes in /tmp, which other users and
+// other runs share.
+const char* const kDefaultTempNames[] = {"program.inp", "program.out", "tailpack.lock"};
+
+// Removes, when the test ends, those of the files in /tmp that were not
+// there before it: only while it holds the lock, so never under a run that
+// is using them. (A run that has just found the lock busy still waits on the
+// file removed here; the window is that short.)
+class MadeInDefaultTemp {
+public:
+    explicit MadeInDefaultTemp(const fs::path& tmp) : tmp_(tmp)
+    {
+        for (const char* name : kDefaultTempNames) {
+            if (!fs::exists(fs::symlink_status(tmp_ / name))) {
+                made_.push_back(name);
+            }
+        }
+    }
+    ~MadeInDefaultTemp()
+    {
+        platform::File lock;
+        if (platform::try_lock((tmp_ / "tailpack.lock").string(), lock) != platform::LockResult::Locked) {
+            return;
+        }
+        std::error_code ignored;
+        for (const std::string& name : made_) {
+            if (name != "tailpack.lock") {
+                fs::remove(tmp_ / name, ignored);
+            }
+        }
+        if (std::find(made_.begin(), made_.end(), "tailpack.lock") != made_.end()) {
+            fs::remove(tmp_ / "tailpack.lock", ignored);
+        }
+        platform::release_lock(lock);
+    }
+    MadeInDefaultTemp(const MadeInDefaultTemp&) = delete;
+    MadeInDefaultTemp& operator=(const MadeInDefaultTemp&) = delete;
+
+private:
+    fs::path tmp_;
+    std::vector<std::string> made_;
+};
 
 TEST(Conversion, TemporaryDirectoryFromTemp)
 {
     // Unset: /tmp. With a trailing "/": the separator is added all the same.
     Scratch scratch;
+    const fs::path tmp = "/tmp";
+    fs::create_directories(tmp);  // on Windows \tmp of the current drive, which may not be there
+    // Another user's file there would be deleted by the run, or make it fail.
+    for (const char* name : kDefaultTempNames) {
+        if (owned_by_another_user(tmp / name)) {
+            const std::string why = (tmp / name).string() + " belongs to another user; a run with TEMP unset would "
+                                                             "delete it or fail on it";
+            const char* ci = std::getenv("CI");
+            if (ci != nullptr && std::string(ci) == "true") {
+                FAIL() << why << ": CI's /tmp should be its own";
+            }
+            GTEST_SKIP() << "TemporaryDirectoryFromTemp: " << why;
+        }
+    }
+    const MadeInDefaultTemp made(tmp);
     write_file(scratch / "A#060800", make_image(64, 0x60));
-    fs::create_directories("/tmp");  // on Windows \tmp of the current drive, which may not be there
     Environment unset;
     const Outcome in_tmp = run_tailpack({"A#060800", "a"}, unset, scratch.dir());
     EXPECT_EQ(in_tmp.status, 0) << in_tmp.err;
     EXPECT_NE(in_tmp.out.find("Executing: exomizer sfx 0x0800 -n -o /tmp/program.out /tmp/program.inp\n"),
               std::string::npos)
         << in_tmp.out;
-    EXPECT_TRUE(fs::exists("/tmp/program.inp"));
+    EXPECT_TRUE(fs::exists(tmp / "program.inp"));
 
     Environment trailing;
     trailing.temp = scratch.dir().string() + "/";
@@ -241,7 +278,7 @@ TEST(Conversion, TempWithShellCharactersIsPassedAsItIsAndRunsNothing)
                                quoted_temp + "/program.inp'\n"),
               std::string::npos)
         << outcome.out;
-    EXPECT_EQ(read_standin_log(scratch / "log"),
+    EXPECT_EQ(standin::read_log(scratch / "log"),
               (std::vector<std::string>{"sfx", "0x0800", "-n", "-o", in_temp(temp, "program.out"),
                                         in_temp(temp, "program.inp")}));
     for (const char* canary : {"pwned1", "pwned2", "pwned3"}) {
@@ -252,32 +289,28 @@ TEST(Conversion, TempWithShellCharactersIsPassedAsItIsAndRunsNothing)
 
 TEST(Conversion, AnExistingOutputFileIsReplacedByANewFileOfItsOwn)
 {
-    Conversion c;
+    ScratchRun c;
+    c.log_standin();
     write_file(c.scratch / "A#060800", make_image(64, 0x60));
     write_file(c.scratch / "OUT#fc0801", Bytes(10000, 0xAA));
     fs::permissions(c.scratch / "OUT#fc0801", fs::perms::owner_read);
     const Outcome outcome = c.run({"A#060800", "out"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    const std::optional<Bytes> cruncher_output = read_file(c.temp / "program.out");
-    ASSERT_TRUE(cruncher_output);
-    EXPECT_EQ(read_file(c.scratch / "OUT#fc0801"), expected_output(*cruncher_output));
+    ASSERT_TRUE(read_file(c.temp / "program.out"));
+    EXPECT_EQ(read_file(c.scratch / "OUT#fc0801"), standin::converted_program(0x0800, 0x0800, make_image(64, 0x60)));
     // The permissions of a plain new file: everyone's, less the umask.
     if (const std::optional<unsigned> plain = plain_file_permissions()) {
         EXPECT_EQ(static_cast<unsigned>(fs::status(c.scratch / "OUT#fc0801").permissions()), *plain);
     }
     // Nothing else is left beside it.
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(c.scratch.dir())) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"A#060800", "OUT#fc0801", "standin.log", "tmp"}));
+    EXPECT_EQ(names_in(c.scratch.dir()),
+              (std::vector<std::string>{"A#060800", "OUT#fc0801", "standin.log", "tmp"}));
 }
 
 TEST(Conversion, ACruncherThatFailsIsWarnedAboutAndItsOutputJudgedAllTheSame)
 {
     {
-        Conversion c;
+        ScratchRun c;
         write_file(c.scratch / "A#060800", make_image(64, 0x60));
         c.environment.extra["STANDIN_EXIT"] = "3";
         const Outcome outcome = c.run({"A#060800", "out"});
@@ -288,7 +321,7 @@ TEST(Conversion, ACruncherThatFailsIsWarnedAboutAndItsOutputJudgedAllTheSame)
     }
     {
         // A cruncher that crashes: the file made for it stays empty.
-        Conversion c;
+        ScratchRun c;
         write_file(c.scratch / "A#060800", make_image(64, 0x60));
         c.environment.extra["STANDIN_CRASH"] = "segv";
         const Outcome outcome = c.run({"A#060800", "out"});
@@ -302,7 +335,7 @@ TEST(Conversion, ACruncherThatFailsIsWarnedAboutAndItsOutputJudgedAllTheSame)
 
 TEST(Conversion, TheExampleProgram)
 {
-    Conversion c;
+    ScratchRun c;
     const fs::path example = fs::path(EXAMPLES_DIR) / "HELLO#060800";
     ASSERT_TRUE(fs::exists(example)) << example;
     fs::copy_file(example, c.scratch / "HELLO#060800");

@@ -2,42 +2,18 @@
 // what is left on disk afterwards.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "harness.h"
+#include "messages.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A run of A#060800 (64 bytes of RTS) into OUT#fc0801, TEMP at scratch/tmp.
-struct FailureRun {
-    Scratch scratch;
-    fs::path temp = scratch / "tmp";
-    Environment environment;
-
-    FailureRun()
-    {
-        fs::create_directory(temp);
-        environment.temp = temp.string();
-        write_file(scratch / "A#060800", Bytes(64, 0x60));
-    }
-    Outcome run(const std::vector<std::string>& arguments = {"A#060800", "out"})
-    {
-        return run_tailpack(arguments, environment, scratch.dir());
-    }
-    std::string temp_file(const char* name) const { return in_temp(temp, name); }
-};
-
-const char* const kSecondTemp = "Could not open the second temp file.\n";
-const char* const kInstallHint =
-    "tailpack needs exomizer installed and on PATH: see \"Installing exomizer\" in its README.\n";
-
 TEST(Failure, SourceThatCannotBeRead)
 {
     {
-        FailureRun r;
+        ScratchRun r;
         const Outcome outcome = r.run({"MISSING#060800", "out"});
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.out, "");
@@ -45,7 +21,7 @@ TEST(Failure, SourceThatCannotBeRead)
         EXPECT_FALSE(fs::exists(r.temp / "program.inp"));
     }
     {
-        FailureRun r;
+        ScratchRun r;
         fs::create_directory(r.scratch / "DIR#060800");
         const Outcome outcome = r.run({"DIR#060800", "out"});
         EXPECT_EQ(outcome.status, 2);
@@ -60,7 +36,7 @@ TEST(Failure, AFifoAsTheSourceDoesNotHang)
         GTEST_SKIP() << "Windows has no FIFOs in its file system; WindowsSource covers a named pipe";
     }
     // A FIFO with no writer must not hang the run.
-    FailureRun r;
+    ScratchRun r;
     ASSERT_TRUE(make_fifo(r.scratch / "FIFO#060800"));
     const Outcome outcome = r.run({"FIFO#060800", "out"});
     EXPECT_EQ(outcome.status, 2);
@@ -74,7 +50,7 @@ TEST(Failure, AFifoAsTheSourceDoesNotHang)
 
 TEST(Failure, SourceLargerThanTheMemoryBelowC000)
 {
-    FailureRun r;
+    ScratchRun r;
     write_file(r.scratch / "BIG#060800", Bytes(0xC001, 0xEA));
     const Outcome outcome = r.run({"-s", "BIG#060800", "out"});
     EXPECT_EQ(outcome.status, 2);
@@ -86,7 +62,7 @@ TEST(Failure, SourceLargerThanTheMemoryBelowC000)
 
 TEST(Failure, AnImageOfExactly48KIsStagedWholeWithAWarning)
 {
-    FailureRun r;
+    ScratchRun r;
     const Bytes image(0xC000, 0xEA);
     write_file(r.scratch / "BIG#060800", image);
     const Outcome outcome = r.run({"BIG#060800", "out"});
@@ -105,7 +81,7 @@ TEST(Failure, AnImageThatRunsPastFfffIsWarnedAboutInFourDigits)
 {
     // 48 KB at BFFF would end at 17FFE. The stand-in, like the real
     // cruncher, then writes nothing.
-    FailureRun r;
+    ScratchRun r;
     const Bytes image(0xC000, 0xEA);
     write_file(r.scratch / "TOP#06BFFF", image);
     const Outcome outcome = r.run({"TOP#06BFFF", "out"});
@@ -121,7 +97,7 @@ TEST(Failure, AnImageThatRunsPastFfffIsWarnedAboutInFourDigits)
 
 TEST(Failure, TemporaryDirectoryThatCannotTakeTheInputFile)
 {
-    FailureRun r;
+    ScratchRun r;
     r.environment.temp = (r.scratch / "nowhere").string();
     const Outcome outcome = r.run();
     EXPECT_EQ(outcome.status, 4);
@@ -138,15 +114,15 @@ TEST(Failure, AStaleTempFileThatCannotBeDeletedEndsTheRunBeforeTheCruncher)
     const std::vector<std::pair<const char*, int>> cases = {{"program.inp", 4}, {"program.out", 5}};
     for (const auto& [name, status] : cases) {
         SCOPED_TRACE(name);
-        FailureRun r;
+        ScratchRun r;
         fs::create_directory(r.temp / name);
-        r.environment.extra["STANDIN_LOG"] = (r.scratch / "log").string();
+        r.log_standin();
         const Outcome outcome = r.run();
         EXPECT_EQ(outcome.status, status);
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(outcome.err, "Could not delete the temp file left by an earlier run.\n" + r.temp_file(name) +
                                    ": " + expected_error(ErrorKind::IsAFolder) + "\n");
-        EXPECT_FALSE(fs::exists(r.scratch / "log"));  // the cruncher never ran
+        EXPECT_FALSE(r.cruncher_ran());
     }
 }
 
@@ -156,7 +132,7 @@ TEST(Failure, AnInputFileThatCannotBeWrittenWholeIsRemoved)
         GTEST_SKIP() << "Windows has no RLIMIT_FSIZE to make a write fail part way";
     }
     // As on a full disk: the first bytes go in, the rest fail.
-    FailureRun r;
+    ScratchRun r;
     r.environment.file_size_limit = 10;
     const Outcome outcome = r.run();
     EXPECT_EQ(outcome.status, 4);
@@ -174,7 +150,7 @@ struct CruncherFault {
 
 TEST(Failure, CruncherOutputThatCannotBeUsed)
 {
-    FailureRun probe;
+    ScratchRun probe;
     const std::string out_path = probe.temp_file("program.out");
     const std::vector<CruncherFault> cases = {
         // The file made for the cruncher stays empty.
@@ -199,7 +175,7 @@ TEST(Failure, CruncherOutputThatCannotBeUsed)
     };
     for (const CruncherFault& fault : cases) {
         SCOPED_TRACE(fault.name);
-        FailureRun r;
+        ScratchRun r;
         r.environment.temp = probe.temp.string();  // the same paths as in the table
         r.environment.extra = fault.settings;
         fs::remove(probe.temp / "program.out");
@@ -235,7 +211,7 @@ TEST(Failure, TheLargestProgramGoesOnToTheCheckAndOneByteMoreIsRefused)
         "(at most 36351 bytes)\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FailureRun r;
+        ScratchRun r;
         Bytes image(c.image_size);
         for (std::size_t i = 0; i < image.size(); ++i) {
             image[i] = static_cast<std::uint8_t>(i * 13 + i / 251 + 1);  // no BRK at the entry
@@ -270,7 +246,7 @@ TEST(Failure, TheLargestProgramGoesOnToTheCheckAndOneByteMoreIsRefused)
 TEST(Failure, CruncherThatCannotBeStarted)
 {
     {
-        FailureRun r;
+        ScratchRun r;
         r.environment.standin_on_path = false;
         const Outcome outcome = r.run();
         EXPECT_EQ(outcome.status, 5);
@@ -287,7 +263,7 @@ TEST(Failure, ACruncherWithoutExecutePermissionCannotBeStarted)
     if (on_windows()) {
         GTEST_SKIP() << "Windows has no execute permission bits; WindowsCruncher covers what it cannot start";
     }
-    FailureRun r;
+    ScratchRun r;
     fs::create_directory(r.scratch / "bin");
     write_file(r.scratch / "bin" / "exomizer", {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
     fs::permissions(r.scratch / "bin" / "exomizer", fs::perms::owner_read | fs::perms::owner_write);
@@ -295,7 +271,7 @@ TEST(Failure, ACruncherWithoutExecutePermissionCannotBeStarted)
     r.environment.path_prefix = (r.scratch / "bin").string() + kPathListSeparator;
     const Outcome outcome = r.run();
     EXPECT_EQ(outcome.status, 5);
-    EXPECT_EQ(outcome.err, "exomizer: Permission denied\n" + std::string(kInstallHint) + kSecondTemp +
+    EXPECT_EQ(outcome.err, "exomizer: Permission denied\n" + kInstallHint + kSecondTemp +
                                r.temp_file("program.out") + ": No such file or directory\n");
 }
 
@@ -306,7 +282,7 @@ TEST(Failure, CruncherOutputBehindASymlinkIsNotFollowed)
     }
     // A cruncher stand-in of the test's own that leaves a link where the
     // output should be, pointing at a file that must not be read.
-    FailureRun r;
+    ScratchRun r;
     write_file(r.scratch / "secret", Bytes(100, 0x9E));
     fs::create_directory(r.scratch / "bin");
     const fs::path fake = r.scratch / "bin" / "exomizer";
@@ -317,29 +293,15 @@ TEST(Failure, CruncherOutputBehindASymlinkIsNotFollowed)
     r.environment.path_prefix = (r.scratch / "bin").string() + kPathListSeparator;
     const Outcome outcome = r.run();
     EXPECT_EQ(outcome.status, 5);
-    EXPECT_EQ(outcome.err, std::string(kSecondTemp) + r.temp_file("program.out") +
+    EXPECT_EQ(outcome.err, kSecondTemp + r.temp_file("program.out") +
                                ": Too many levels of symbolic links\n");
     EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
-}
-
-// Files in `dir` whose names begin with `prefix`.
-std::vector<std::string> names_beginning(const fs::path& dir, const std::string& prefix)
-{
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) == 0) {
-            names.push_back(name);
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(Failure, OutputFileThatCannotBeWrittenLeavesTheOlderOneAsItWas)
 {
     {
-        FailureRun r;
+        ScratchRun r;
         const Outcome outcome = r.run({"A#060800", "nodir/out"});
         EXPECT_EQ(outcome.status, 6);
         EXPECT_EQ(outcome.err, "NODIR/OUT#fc0801: " + expected_error(ErrorKind::NoSuchFolder) + "\n");
@@ -347,13 +309,13 @@ TEST(Failure, OutputFileThatCannotBeWrittenLeavesTheOlderOneAsItWas)
     {
         // The name is taken by a directory: the rename fails, and the new
         // file goes again.
-        FailureRun r;
+        ScratchRun r;
         fs::create_directory(r.scratch / "OUT#fc0801");
         const Outcome outcome = r.run();
         EXPECT_EQ(outcome.status, 6);
         EXPECT_EQ(outcome.err, "OUT#fc0801: " + expected_error(ErrorKind::IsAFolder) + "\n");
         EXPECT_TRUE(fs::is_directory(r.scratch / "OUT#fc0801"));
-        EXPECT_EQ(names_beginning(r.scratch.dir(), ""), (std::vector<std::string>{"A#060800", "OUT#fc0801", "tmp"}));
+        EXPECT_EQ(names_in(r.scratch.dir()), (std::vector<std::string>{"A#060800", "OUT#fc0801", "tmp"}));
     }
 }
 
@@ -364,7 +326,7 @@ TEST(Failure, OutputFileCutShortLeavesTheOlderOneAsItWas)
     }
     // As on a full disk: the input file (66 bytes) fits under the limit,
     // the program (170 bytes) does not. The cruncher is let off it.
-    FailureRun r;
+    ScratchRun r;
     const Bytes older(300, 0xAA);
     write_file(r.scratch / "OUT#fc0801", older);
     fs::create_directory(r.scratch / "bin");
@@ -380,7 +342,7 @@ TEST(Failure, OutputFileCutShortLeavesTheOlderOneAsItWas)
     EXPECT_EQ(outcome.err, "OUT#fc0801: File too large\n");
     EXPECT_EQ(read_file(r.scratch / "OUT#fc0801"), older);
     // No part of the new file is left beside it.
-    EXPECT_EQ(names_beginning(r.scratch.dir(), ""),
+    EXPECT_EQ(names_in(r.scratch.dir()),
               (std::vector<std::string>{"A#060800", "OUT#fc0801", "bin", "tmp"}));
 }
 
@@ -401,7 +363,7 @@ TEST(Failure, NoSysTokenIsAWarningAndTheDataAreWrittenAsTheyAre)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FailureRun r;
+        ScratchRun r;
         // The source's fifth byte is 9E: it must not be taken for the token.
         write_file(r.scratch / "A#060800", {0x9E, 0x9E, 0x9E, 0x9E, 0x9E, 0x9E});
         r.environment.extra = c.settings;

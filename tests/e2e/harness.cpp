@@ -2,9 +2,12 @@
 // harness_windows.cpp start the program and know each system's error texts.
 #include "harness.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 namespace e2e {
 
@@ -15,16 +18,6 @@ Scratch::~Scratch()
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
 }
-
-namespace {
-
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
 
 Bytes concat(Bytes a, const Bytes& b)
 {
@@ -50,21 +43,40 @@ std::optional<Bytes> read_file(const fs::path& path)
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> read_standin_log(const fs::path& log)
+std::vector<std::string> names_in(const fs::path& dir)
 {
-    // Each argument ends with a NUL byte, each call with a newline.
-    const std::string text = slurp(log);
-    std::vector<std::string> arguments;
-    std::string word;
-    for (char c : text) {
-        if (c == '\0') {
-            arguments.push_back(word);
-            word.clear();
-        } else {
-            word += c;
-        }
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
     }
-    return arguments;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool wait_for_file(const fs::path& path)
+{
+    for (int i = 0; i < 1000 && !fs::exists(path); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return fs::exists(path);
+}
+
+ScratchRun::ScratchRun()
+{
+    fs::create_directory(temp);
+    environment.temp = temp.string();
+    write_file(scratch / "A#060800", Bytes(64, 0x60));
+}
+
+Outcome ScratchRun::run(const std::vector<std::string>& arguments) const
+{
+    return run_tailpack(arguments, environment, scratch.dir());
+}
+
+std::string ScratchRun::executing(const std::string& start) const
+{
+    return "Executing: exomizer sfx " + start + " -n -o " + temp_file("program.out") + " " +
+           temp_file("program.inp") + "\n";
 }
 
 }  // namespace e2e

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "standin/standin.h"
+
 namespace e2e {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -92,8 +94,11 @@ Bytes concat(Bytes a, const Bytes& b);
 void write_file(const std::filesystem::path& path, const Bytes& bytes);
 std::optional<Bytes> read_file(const std::filesystem::path& path);
 
-// The arguments that the stand-in cruncher recorded in its log.
-std::vector<std::string> read_standin_log(const std::filesystem::path& log);
+// The names of the files in `dir`, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& dir);
+
+// Waits up to 10 s for `path` to appear; whether it did.
+bool wait_for_file(const std::filesystem::path& path);
 
 // A file in TEMP as tailpack names it: TEMP, "/" and the name, whatever
 // separator the system itself uses.
@@ -101,6 +106,29 @@ inline std::string in_temp(const std::filesystem::path& temp, const std::string&
 {
     return temp.string() + "/" + name;
 }
+
+// One run's world: a scratch directory as the current folder, TEMP at
+// scratch/tmp, the usual environment, and the source A#060800 (64 bytes of
+// RTS), which the run converts into OUT#fc0801 unless told otherwise. Tests
+// change the environment, and write other sources, before they run.
+struct ScratchRun {
+    Scratch scratch;
+    std::filesystem::path temp = scratch / "tmp";
+    // Where the stand-in logs its arguments, once log_standin() is called.
+    std::filesystem::path log = scratch / "standin.log";
+    Environment environment;
+
+    ScratchRun();
+    Outcome run(const std::vector<std::string>& arguments = {"A#060800", "out"}) const;
+    // A file in TEMP as tailpack names it.
+    std::string temp_file(const std::string& name) const { return in_temp(temp, name); }
+    // The line tailpack prints before it starts the cruncher for `start`
+    // ("0x0800").
+    std::string executing(const std::string& start) const;
+    // Has the stand-in log its arguments to `log`.
+    void log_standin() { environment.extra["STANDIN_LOG"] = log.string(); }
+    bool cruncher_ran() const { return std::filesystem::exists(log); }
+};
 
 // Errors whose text the system gives; each system has its own words.
 enum class ErrorKind {
@@ -130,6 +158,11 @@ std::optional<unsigned> plain_file_permissions();
 
 // Whether the tests run as root, who can make files as any user.
 bool running_as_root();
+
+// Whether `path` is there and belongs to another user than the one the
+// tests run as (a link is judged itself, not what it points to). Never on
+// Windows, which has no user ids to compare.
+bool owned_by_another_user(const std::filesystem::path& path);
 
 // Sends a POSIX signal to a process; false on Windows, which has none.
 bool send_signal(long pid, int signal_number);

@@ -57,6 +57,12 @@ bool running_as_root()
     return ::geteuid() == 0;
 }
 
+bool owned_by_another_user(const fs::path& path)
+{
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0 && status.st_uid != ::geteuid();
+}
+
 bool send_signal(long pid, int signal_number)
 {
     return ::kill(static_cast<pid_t>(pid), signal_number) == 0;

@@ -41,6 +41,11 @@ bool running_as_root()
     return false;
 }
 
+bool owned_by_another_user(const fs::path&)
+{
+    return false;
+}
+
 bool send_signal(long, int)
 {
     return false;

@@ -4,26 +4,19 @@
 // and a TEMP that is no folder at all.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include "harness.h"
+#include "messages.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// The stand-in's program: the line "20 CALL 2061", 96 bytes of stub, then
-// the image.
-const Bytes kCallLine = {0x0B, 0x08, 0x14, 0x00, 0x8C, 0x32, 0x30, 0x36, 0x31, 0x00};
-constexpr std::size_t kStubLength = 106;
-
-const char* const kWaiting = "Waiting for another tailpack run to finish with the temp files in '";
 
 Bytes counting_image(std::size_t size)
 {
@@ -33,24 +26,6 @@ Bytes counting_image(std::size_t size)
     }
     image[0] = 0x60;  // RTS: it runs
     return image;
-}
-
-bool wait_for_file(const fs::path& path)
-{
-    for (int i = 0; i < 1000 && !fs::exists(path); ++i) {
-        std::this_thread::sleep_for(10ms);
-    }
-    return fs::exists(path);
-}
-
-std::vector<std::string> names_in(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A cruncher of the test's own: a shell script in scratch/bin, first on PATH.
@@ -64,7 +39,7 @@ void use_script_cruncher(const Scratch& scratch, Environment& environment, const
     environment.path_prefix = (scratch / "bin").string() + kPathListSeparator;
 }
 
-class Neighbours : public testing::Test {
+class Neighbours : public testing::Test, protected ScratchRun {
 protected:
     void SetUp() override
     {
@@ -72,18 +47,7 @@ protected:
             GTEST_SKIP() << "Neighbours needs POSIX signals, shell scripts and permission bits; on Windows the "
                             "job object ends the cruncher with tailpack";
         }
-        fs::create_directory(temp);
-        environment.temp = temp.string();
     }
-    Outcome run(const std::vector<std::string>& arguments = {"A#060800", "out"})
-    {
-        return run_tailpack(arguments, environment, scratch.dir());
-    }
-    std::string temp_file(const char* name) const { return in_temp(temp, name); }
-
-    Scratch scratch;
-    fs::path temp = scratch / "tmp";
-    Environment environment;
 };
 
 TEST_F(Neighbours, AKilledRunsCruncherKeepsLaterRunsWaitingUntilItHasWritten)
@@ -129,13 +93,13 @@ TEST_F(Neighbours, AKilledRunsCruncherKeepsLaterRunsWaitingUntilItHasWritten)
         << outcome_b.out;
     const std::optional<Bytes> program_b = read_file(scratch / "B#fc0801");
     ASSERT_TRUE(program_b);
-    ASSERT_EQ(program_b->size(), kStubLength + image_b.size());
-    EXPECT_EQ(Bytes(program_b->begin(), program_b->begin() + 10), kCallLine);
-    EXPECT_EQ(Bytes(program_b->begin() + kStubLength, program_b->end()), image_b);
+    ASSERT_EQ(program_b->size(), standin::kStubLength + image_b.size());
+    EXPECT_EQ(Bytes(program_b->begin(), program_b->begin() + 10), standin::kCallLine);
+    EXPECT_EQ(Bytes(program_b->begin() + standin::kStubLength, program_b->end()), image_b);
     // The orphan wrote before B began: what B's cruncher wrote is what stays.
     const std::optional<Bytes> left = read_file(temp / "program.out");
     ASSERT_TRUE(left);
-    EXPECT_EQ(left->size(), 2 + kStubLength + image_b.size());
+    EXPECT_EQ(left->size(), 2 + standin::kStubLength + image_b.size());
 }
 
 TEST_F(Neighbours, AnInterruptedRunEndsWhatItsCruncherStartedToo)
@@ -143,11 +107,10 @@ TEST_F(Neighbours, AnInterruptedRunEndsWhatItsCruncherStartedToo)
     // A wrapper that does not exec: ending it alone would leave the real
     // cruncher to write 3 s later.
     write_file(scratch / "A#060800", counting_image(64));
-    const fs::path log = scratch / "standin.log";
     use_script_cruncher(scratch, environment, "\"$standin\" \"$@\"\necho done >'" + (scratch / "after").string() + "'\n");
     environment.own_session = true;  // no terminal, as on a build server
     environment.extra["STANDIN_DELAY_MS"] = "3000";
-    environment.extra["STANDIN_LOG"] = log.string();
+    log_standin();
     std::thread interrupter;
     environment.on_start = [&](long pid) {
         interrupter = std::thread([&, pid] {
@@ -202,17 +165,15 @@ TEST_F(Neighbours, AnOutputFileThatIsNoLongerTheOneMadeIsNotRead)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Scratch scratch;
-        fs::create_directory(scratch / "tmp");
-        Environment environment = temp_at(scratch / "tmp");
-        write_file(scratch / "A#060800", counting_image(64));
-        use_script_cruncher(scratch, environment, c.script);
-        const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
+        ScratchRun r;
+        write_file(r.scratch / "A#060800", counting_image(64));
+        use_script_cruncher(r.scratch, r.environment, c.script);
+        const Outcome outcome = r.run();
         EXPECT_EQ(outcome.status, 5);
-        EXPECT_EQ(outcome.err, "The second temp file '" + in_temp(scratch / "tmp", "program.out") +
+        EXPECT_EQ(outcome.err, "The second temp file '" + r.temp_file("program.out") +
                                    "' was replaced while the cruncher ran, so it is not this run's output.\n");
         EXPECT_EQ(outcome.out.find("Got "), std::string::npos);
-        EXPECT_EQ(names_in(scratch.dir()), (std::vector<std::string>{"A#060800", "bin", "tmp"}));
+        EXPECT_EQ(names_in(r.scratch.dir()), (std::vector<std::string>{"A#060800", "bin", "tmp"}));
     }
 }
 
@@ -224,20 +185,18 @@ TEST_F(Neighbours, ClosedOrBrokenStandardOutputStillGivesTheProgram)
     };
     for (const auto& [name, kind] : cases) {
         SCOPED_TRACE(name);
-        Scratch scratch;
-        fs::create_directory(scratch / "tmp");
-        Environment environment = temp_at(scratch / "tmp");
-        environment.stdout_kind = kind;
+        ScratchRun r;
+        r.environment.stdout_kind = kind;
         const Bytes image = counting_image(200);
-        write_file(scratch / "A#060800", image);
-        const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
+        write_file(r.scratch / "A#060800", image);
+        const Outcome outcome = r.run();
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.err, "");
-        const std::optional<Bytes> program = read_file(scratch / "OUT#fc0801");
+        const std::optional<Bytes> program = read_file(r.scratch / "OUT#fc0801");
         ASSERT_TRUE(program);
-        EXPECT_EQ(Bytes(program->begin() + kStubLength, program->end()), image);
+        EXPECT_EQ(Bytes(program->begin() + standin::kStubLength, program->end()), image);
         // No progress line went into a file that took the place of stdout.
-        EXPECT_EQ(read_file(scratch / "tmp" / "tailpack.lock"), Bytes{});
+        EXPECT_EQ(read_file(r.temp / "tailpack.lock"), Bytes{});
     }
 }
 
@@ -336,9 +295,8 @@ TEST_F(Neighbour, CanNeitherLinkNorWriteTheCrunchersOutput)
     ASSERT_EQ(std::system(("chown " + owner + ":" + owner + " '" + victim_file + "'").c_str()), 0);
     fs::permissions(victim_file, fs::perms(0666));  // the victim's, open to the neighbour's writes too
 
-    const fs::path log = scratch / "standin.log";
     environment.extra["STANDIN_DELAY_MS"] = "800";
-    environment.extra["STANDIN_LOG"] = log.string();
+    log_standin();
     int link_status = 0;
     int write_status = 0;
     std::thread neighbour;
@@ -360,7 +318,7 @@ TEST_F(Neighbour, CanNeitherLinkNorWriteTheCrunchersOutput)
     EXPECT_EQ(read_file(victim_file), (Bytes{'k', 'e', 'e', 'p'}));
     const std::optional<Bytes> program = read_file(scratch / "OUT#fc0801");
     ASSERT_TRUE(program);
-    EXPECT_EQ(Bytes(program->begin() + kStubLength, program->end()), image);
+    EXPECT_EQ(Bytes(program->begin() + standin::kStubLength, program->end()), image);
 }
 
 TEST_F(Neighbour, ATempThatTheUserCannotSearchFailsAtTheInputFile)

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "harness.h"
+#include "messages.h"
 #include "platform/platform.h"
 
 namespace e2e {
@@ -13,11 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// The stand-in's program begins with the line "20 SYS 2061" (CALL 2061 once
-// converted) and 96 more bytes of stub before the image.
-const Bytes kCallLine = {0x0B, 0x08, 0x14, 0x00, 0x8C, 0x32, 0x30, 0x36, 0x31, 0x00};
-constexpr std::size_t kStubLength = 106;
 
 // An image that differs from run to run, RTS first so that it also runs.
 Bytes image_of_run(int run, std::size_t size)
@@ -38,16 +34,6 @@ std::size_t count_of(const std::string& text, const std::string& part)
     }
     return count;
 }
-
-bool wait_for_file(const fs::path& path)
-{
-    for (int i = 0; i < 1000 && !fs::exists(path); ++i) {
-        std::this_thread::sleep_for(10ms);
-    }
-    return fs::exists(path);
-}
-
-const char* const kWaiting = "Waiting for another tailpack run to finish with the temp files in '";
 
 TEST(SharedTemp, EightRunsAtOnceEachWriteTheirOwnProgram)
 {
@@ -88,9 +74,9 @@ TEST(SharedTemp, EightRunsAtOnceEachWriteTheirOwnProgram)
         }
         const std::optional<Bytes> program = read_file(scratch / ("P" + std::to_string(run) + "#fc0801"));
         ASSERT_TRUE(program);
-        ASSERT_EQ(program->size(), kStubLength + kSize);
-        EXPECT_EQ(Bytes(program->begin(), program->begin() + 10), kCallLine);
-        EXPECT_EQ(Bytes(program->begin() + kStubLength, program->end()), image_of_run(run, kSize));
+        ASSERT_EQ(program->size(), standin::kStubLength + kSize);
+        EXPECT_EQ(Bytes(program->begin(), program->begin() + 10), standin::kCallLine);
+        EXPECT_EQ(Bytes(program->begin() + standin::kStubLength, program->end()), image_of_run(run, kSize));
     }
     EXPECT_GT(waited, 0);  // they did meet
 }
@@ -197,7 +183,7 @@ TEST(SharedTemp, ATempThatBeginsWithADashIsNotTakenForAnOption)
     EXPECT_NE(outcome.out.find("Executing: exomizer sfx 0x0800 -n -o ./-p/program.out ./-p/program.inp\n"),
               std::string::npos)
         << outcome.out;
-    EXPECT_EQ(read_standin_log(scratch / "log"),
+    EXPECT_EQ(standin::read_log(scratch / "log"),
               (std::vector<std::string>{"sfx", "0x0800", "-n", "-o", "./-p/program.out", "./-p/program.inp"}));
     EXPECT_TRUE(fs::exists(scratch / "-p" / "program.inp"));
     EXPECT_TRUE(fs::exists(scratch / "OUT#fc0801"));

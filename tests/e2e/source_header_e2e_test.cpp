@@ -14,35 +14,8 @@ namespace fs = std::filesystem;
 
 const Bytes kProgram = {0xA9, 0xC1, 0x60};  // LDA #$C1, RTS
 
-// One run in a scratch directory, with TEMP at scratch/tmp.
-struct HeaderRun {
-    Scratch scratch;
-    fs::path temp = scratch / "tmp";
-
-    HeaderRun() { fs::create_directory(temp); }
-    Outcome run(const std::vector<std::string>& arguments)
-    {
-        return run_tailpack(arguments, temp_at(temp), scratch.dir());
-    }
-    std::string executing(const std::string& start) const
-    {
-        return "Executing: exomizer sfx " + start + " -n -o " + in_temp(temp, "program.out") + " " +
-               in_temp(temp, "program.inp") + "\n";
-    }
-};
-
-// An AppleSingle head: magic, version, filler, count; then 12-byte entries.
-Bytes apple_single_head(std::uint8_t version, std::uint8_t entries)
-{
-    Bytes head = {0x00, 0x05, 0x16, 0x00, 0x00, version, 0x00, 0x00};
-    head.resize(24, 0x00);
-    return concat(head, {0x00, entries});
-}
-
-Bytes entry(std::uint8_t id, std::uint8_t offset, std::uint8_t length)
-{
-    return {0, 0, 0, id, 0, 0, 0, offset, 0, 0, 0, length};
-}
+constexpr auto& entry = fixtures::apple_single_entry;  // one entry of the table
+using fixtures::apple_single_head;
 
 TEST(SourceHeader, TheProgramInsideIsStagedUnpackedAndChecked)
 {
@@ -98,7 +71,7 @@ TEST(SourceHeader, TheProgramInsideIsStagedUnpackedAndChecked)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HeaderRun r;
+        ScratchRun r;
         write_file(r.scratch / c.arguments[c.arguments.size() - 2], c.source);
         const Outcome outcome = r.run(c.arguments);
         EXPECT_EQ(outcome.status, 0);
@@ -107,15 +80,15 @@ TEST(SourceHeader, TheProgramInsideIsStagedUnpackedAndChecked)
                   c.out_head + r.executing(c.start));
         EXPECT_EQ(read_file(r.temp / "program.inp"), c.staged);
         EXPECT_NE(outcome.out.find("\nVerified: " + c.verified + " ("), std::string::npos) << outcome.out;
-        const std::optional<Bytes> cruncher_output = read_file(r.temp / "program.out");
         const std::optional<Bytes> written = read_file(r.scratch / (c.arguments.back() == "a" ? "A#fc0801"
                                                                                                 : "HELLO#fc0801"));
-        ASSERT_TRUE(cruncher_output);
+        ASSERT_TRUE(read_file(r.temp / "program.out"));
         ASSERT_TRUE(written);
-        // The stand-in's program without its load address, SYS made CALL.
-        Bytes expected(cruncher_output->begin() + 2, cruncher_output->end());
-        expected[4] = 0x8C;
-        EXPECT_EQ(*written, expected);
+        // The stand-in's program for the staged image, at the address and
+        // with the entry it was given.
+        const auto load = static_cast<std::uint16_t>(c.staged.at(0) | c.staged.at(1) << 8);
+        const auto entry_point = static_cast<std::uint16_t>(std::stoul(c.start, nullptr, 16));
+        EXPECT_EQ(*written, standin::converted_program(load, entry_point, Bytes(c.staged.begin() + 2, c.staged.end())));
     }
 }
 
@@ -145,7 +118,7 @@ TEST(SourceHeader, AFileThatContradictsItselfOrItsNameIsRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HeaderRun r;
+        ScratchRun r;
         write_file(r.scratch / c.source_name, c.source);
         const Outcome outcome = r.run({c.source_name, "hello"});
         EXPECT_EQ(outcome.status, 2);
@@ -160,7 +133,7 @@ TEST(SourceHeader, TheLimitOfMemoryHoldsForTheImageNotTheFile)
 {
     // 48 KB of data fork behind the 58-byte header is staged whole; the
     // stand-in's program for it is then too large, as for the raw image.
-    HeaderRun r;
+    ScratchRun r;
     const Bytes fork(0xC000, 0xEA);
     write_file(r.scratch / "BIG#060800", fixtures::cc65_apple_single(fork, 0x06, 0x0800));
     const Outcome outcome = r.run({"BIG#060800", "out"});

@@ -1,6 +1,5 @@
 // The check of the program on the model Apple II, as a user sees it: a
 // program that fails it ends the run with status 7 and is not written.
-#include <algorithm>
 #include <map>
 #include <string>
 
@@ -73,8 +72,11 @@ TEST(Verification, EachKindOfFaultyUnpackerAndWhatIsSaid)
         const std::optional<Bytes> cruncher_output = read_file(scratch / "program.out");
         ASSERT_TRUE(cruncher_output);
         if (c.status == 0) {
-            Bytes expected(cruncher_output->begin() + 2, cruncher_output->end());
-            expected[4] = 0x8C;
+            // The line made CALL; the stub the stand-in was told to vary, and
+            // the image after it, kept as it wrote them.
+            ASSERT_GE(cruncher_output->size(), 14u);
+            const Bytes expected = concat(concat(standin::kCallLine, {0x00, 0x00}),
+                                          Bytes(cruncher_output->begin() + 14, cruncher_output->end()));
             EXPECT_EQ(read_file(scratch / "OUT#fc0801"), expected);
         } else {
             EXPECT_FALSE(fs::exists(fs::symlink_status(scratch / "OUT#fc0801")));
@@ -99,13 +101,8 @@ TEST(Verification, AProgramThatFailsLeavesAnOlderFileOfItsNameAsItWas)
     const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
     EXPECT_EQ(outcome.status, 7);
     EXPECT_EQ(read_file(scratch / "OUT#fc0801"), older);
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(scratch.dir())) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"A#060800", "OUT#fc0801", "program.inp", "program.out",
-                                               "tailpack.lock"}));
+    EXPECT_EQ(names_in(scratch.dir()), (std::vector<std::string>{"A#060800", "OUT#fc0801", "program.inp",
+                                                                 "program.out", "tailpack.lock"}));
 }
 
 TEST(Verification, AnEntryWhereTheUnpackerStartsIsVerified)
@@ -143,11 +140,8 @@ TEST(Verification, AnEntryThatTheUnpackersStartUpPassesThroughIsVerified)
                                "Verified: unpacks 300 bytes at 080F-093A and enters at 080F ("),
               std::string::npos)
         << outcome.out;
-    const std::optional<Bytes> cruncher_output = read_file(scratch / "program.out");
-    ASSERT_TRUE(cruncher_output);
-    Bytes expected(cruncher_output->begin() + 2, cruncher_output->end());
-    expected[4] = 0x8C;
-    EXPECT_EQ(read_file(scratch / "A#fc0801"), expected);
+    ASSERT_TRUE(read_file(scratch / "program.out"));
+    EXPECT_EQ(read_file(scratch / "A#fc0801"), standin::converted_program(0x080F, 0x080F, image));
 }
 
 TEST(Verification, AProgramTooLargeForBasicSystemIsVerifiedWithAWarning)

@@ -8,16 +8,13 @@
 #include <random>
 
 #include "harness.h"
+#include "messages.h"
 #include "harness_windows.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kInstallHint =
-    "tailpack needs exomizer installed and on PATH: see \"Installing exomizer\" in its README.\n";
-const std::string kSecondTemp = "Could not open the second temp file.\n";
 
 const fs::path kStandin = fs::path(STANDIN_DIR) / "exomizer.exe";
 
@@ -55,7 +52,7 @@ TEST(WindowsTemp, EachCharacterSpecialToCmdReachesTheCruncherAsOnePath)
         EXPECT_EQ(outcome.err, "");
         EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n') + 1),
                   "Executing: exomizer sfx 0x0800 -n -o " + c.shown + "\n");
-        EXPECT_EQ(read_standin_log(scratch / "log"),
+        EXPECT_EQ(standin::read_log(scratch / "log"),
                   (std::vector<std::string>{"sfx", "0x0800", "-n", "-o", std::string(c.temp) + "/program.out",
                                             std::string(c.temp) + "/program.inp"}));
         EXPECT_TRUE(fs::exists(scratch / c.folder / "program.inp"));
@@ -78,28 +75,21 @@ TEST(WindowsTemp, ADoubleQuoteIsNoPartOfAWindowsName)
                                system_text(ERROR_INVALID_NAME) + "\n");
 }
 
-// A run of A#060800 with TEMP at scratch/tmp and PATH as the test makes it.
-struct CruncherRun {
-    Scratch scratch;
-    fs::path temp = scratch / "tmp";
+// A run of A#060800 with PATH as the test makes it: scratch/bin first, the
+// stand-in's folder left off.
+struct CruncherRun : ScratchRun {
     fs::path bin = scratch / "bin";
-    Environment environment;
 
     CruncherRun()
     {
-        fs::create_directory(temp);
         fs::create_directory(bin);
-        environment.temp = temp.string();
         environment.standin_on_path = false;
         environment.path_prefix = bin.string() + kPathListSeparator;
-        environment.extra["STANDIN_LOG"] = (scratch / "log").string();
-        write_file(scratch / "A#060800", Bytes(64, 0x60));
+        log_standin();
     }
-    Outcome run() { return run_tailpack({"A#060800", "out"}, environment, scratch.dir()); }
-    bool cruncher_ran() const { return fs::exists(scratch / "log"); }
     std::string not_started(const std::string& why) const
     {
-        return "exomizer: " + why + "\n" + kInstallHint + kSecondTemp + in_temp(temp, "program.out") + ": " +
+        return "exomizer: " + why + "\n" + kInstallHint + kSecondTemp + temp_file("program.out") + ": " +
                expected_error(ErrorKind::NoSuchFile) + "\n";
     }
 };

@@ -6,36 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "standin/standin.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The words the stand-in cruncher logged: each ends with a NUL byte.
-std::vector<std::string> logged_words(const fs::path& log)
-{
-    std::ifstream in(log, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : text) {
-        if (c == '\0') {
-            words.push_back(word);
-            word.clear();
-        } else if (c != '\n') {
-            word += c;
-        }
-    }
-    return words;
-}
 
 TEST(WindowsRunProgram, EachWordReachesTheProgramAsItIs)
 {
@@ -50,7 +31,7 @@ TEST(WindowsRunProgram, EachWordReachesTheProgramAsItIs)
     // It logs its words, then refuses them as no call of tailpack's.
     EXPECT_EQ(result.kind, ProgramResult::Kind::Exited);
     EXPECT_EQ(result.code, 1u);
-    EXPECT_EQ(logged_words(log), std::vector<std::string>(words.begin() + 1, words.end()));
+    EXPECT_EQ(standin::read_log(log), std::vector<std::string>(words.begin() + 1, words.end()));
     fs::remove(log);
 }
 

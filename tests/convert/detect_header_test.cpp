@@ -17,20 +17,8 @@ ImageBuffer operator+(ImageBuffer left, const ImageBuffer& right)
     return left;
 }
 
-// The 26-byte head of an AppleSingle file: magic, version, 16 filler bytes
-// and the count of entries.
-ImageBuffer apple_single_head(std::uint8_t version, std::uint8_t entries)
-{
-    ImageBuffer head = {0x00, 0x05, 0x16, 0x00, 0x00, version, 0x00, 0x00};
-    head.resize(24, 0x00);
-    return head + ImageBuffer{0x00, entries};
-}
-
-// One 12-byte entry; offsets and lengths here fit in a byte.
-ImageBuffer entry(std::uint8_t id, std::uint8_t offset, std::uint8_t length)
-{
-    return {0, 0, 0, id, 0, 0, 0, offset, 0, 0, 0, length};
-}
+constexpr auto& entry = fixtures::apple_single_entry;  // one entry of the table
+using fixtures::apple_single_head;
 
 const ImageBuffer kProgram = {0xA9, 0xC1, 0x60};  // LDA #$C1, RTS
 

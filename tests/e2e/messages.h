@@ -1,0 +1,23 @@
+// Texts of tailpack's that several end-to-end tests expect, byte for byte.
+#ifndef TAILPACK_TESTS_E2E_MESSAGES_H
+#define TAILPACK_TESTS_E2E_MESSAGES_H
+
+#include <string>
+
+namespace e2e {
+
+// After the cruncher could not be started: what to do about it.
+inline const std::string kInstallHint =
+    "tailpack needs exomizer installed and on PATH: see \"Installing exomizer\" in its README.\n";
+
+// The cruncher's output cannot be opened; the path and the system's reason
+// follow on the next line.
+inline const std::string kSecondTemp = "Could not open the second temp file.\n";
+
+// The first words of the line a run prints while another holds the lock on
+// TEMP; TEMP and "'.\n" follow.
+inline const std::string kWaiting = "Waiting for another tailpack run to finish with the temp files in '";
+
+}  // namespace e2e
+
+#endif
