@@ -21,10 +21,10 @@ const char* const kPrograms[][2] = {
     {"beep-apple2", "cl65 -t apple2 -C apple2-asm.cfg -u __EXEHDR__ beep.s apple2.lib"},
 };
 
-std::string hex4(unsigned long value)
+std::string hex4(std::size_t value)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "%04lX", value);
+    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));
     return text;
 }
 

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // An image that differs from run to run, RTS first so that it also runs.
-Bytes image_of_run(int run, std::size_t size)
+Bytes image_of_run(std::size_t run, std::size_t size)
 {
     Bytes image(size);
     for (std::size_t i = 0; i < size; ++i) {
@@ -40,14 +40,14 @@ TEST(SharedTemp, EightRunsAtOnceEachWriteTheirOwnProgram)
     Scratch scratch;
     const fs::path temp = scratch / "tmp";
     fs::create_directory(temp);
-    constexpr int kRuns = 8;
+    constexpr std::size_t kRuns = 8;
     constexpr std::size_t kSize = 2000;
     std::vector<Outcome> outcomes(kRuns);
     std::vector<std::thread> runs;
-    for (int run = 0; run < kRuns; ++run) {
+    for (std::size_t run = 0; run < kRuns; ++run) {
         write_file(scratch / ("P" + std::to_string(run) + "#060800"), image_of_run(run, kSize));
     }
-    for (int run = 0; run < kRuns; ++run) {
+    for (std::size_t run = 0; run < kRuns; ++run) {
         runs.emplace_back([&, run] {
             Environment environment = temp_at(temp);
             environment.extra["STANDIN_DELAY_MS"] = "100";  // so that the runs overlap
@@ -59,7 +59,7 @@ TEST(SharedTemp, EightRunsAtOnceEachWriteTheirOwnProgram)
         run.join();
     }
     int waited = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    for (std::size_t run = 0; run < kRuns; ++run) {
         SCOPED_TRACE(run);
         const Outcome& outcome = outcomes[run];
         EXPECT_EQ(outcome.status, 0);
