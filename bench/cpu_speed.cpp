@@ -27,7 +27,8 @@ enum class Stop { Limit, SelfLoop, Undocumented };
 // Runs until the instruction count reaches limit, an instruction jumps to
 // itself, or an undocumented opcode; leaves pc at the instruction that
 // stopped it.
-[[gnu::flatten]] Stop run(mos6502::Cpu& state, FlatBus& bus, std::uint64_t limit) {
+[[gnu::flatten]] Stop run(mos6502::Cpu& state, FlatBus& bus, std::uint64_t limit)
+{
     mos6502::Cpu cpu = state;
     Stop stop = Stop::Limit;
     while (cpu.instructions < limit) {
@@ -51,40 +52,54 @@ constexpr int kPages = 0x60;
 
 // Copies 0x60 pages from 0x0800 to 0x6800, over and over; 0xF4 counts pages.
 const std::uint8_t kCopyLoop[] = {
-    0xA2, kPages,                    // 0200 start: LDX #$60
-    0xA9, kSource >> 8, 0x85, 0xF1,  // 0202        LDA #$08 / STA $F1
-    0xA9, kDestination >> 8, 0x85, 0xF3,  // 0206   LDA #$68 / STA $F3
-    0xA0, 0x00, 0x84, 0xF0, 0x84, 0xF2,   // 020A   LDY #0 / STY $F0 / STY $F2
-    0xB1, 0xF0,                      // 0210 copy:  LDA ($F0),Y
-    0x91, 0xF2,                      // 0212        STA ($F2),Y
-    0xC8,                            // 0214        INY
-    0xD0, 0xF9,                      // 0215        BNE copy
-    0x20, 0x20, 0x02,                // 0217        JSR next
-    0xCA,                            // 021A        DEX
-    0xD0, 0xF3,                      // 021B        BNE copy
-    0x4C, 0x00, 0x02,                // 021D        JMP start
-    0xE6, 0xF1, 0xE6, 0xF3,          // 0220 next:  INC $F1 / INC $F3
-    0x18, 0xA5, 0xF4, 0x69, 0x01, 0x85, 0xF4,  // 0224 CLC / LDA $F4 / ADC #1 / STA $F4
-    0x60,                            // 022B        RTS
+    0xA2, kPages,  // 0200 start: LDX #$60
+    0xA9, kSource >> 8,
+    0x85, 0xF1,  // 0202        LDA #$08 / STA $F1
+    0xA9, kDestination >> 8,
+    0x85, 0xF3,  // 0206   LDA #$68 / STA $F3
+    0xA0, 0x00,
+    0x84, 0xF0,
+    0x84, 0xF2,  // 020A   LDY #0 / STY $F0 / STY $F2
+    0xB1, 0xF0,  // 0210 copy:  LDA ($F0),Y
+    0x91, 0xF2,  // 0212        STA ($F2),Y
+    0xC8,        // 0214        INY
+    0xD0, 0xF9,  // 0215        BNE copy
+    0x20, 0x20,
+    0x02,        // 0217        JSR next
+    0xCA,        // 021A        DEX
+    0xD0, 0xF3,  // 021B        BNE copy
+    0x4C, 0x00,
+    0x02,  // 021D        JMP start
+    0xE6, 0xF1,
+    0xE6, 0xF3,  // 0220 next:  INC $F1 / INC $F3
+    0x18, 0xA5,
+    0xF4, 0x69,
+    0x01, 0x85,
+    0xF4,  // 0224 CLC / LDA $F4 / ADC #1 / STA $F4
+    0x60,  // 022B        RTS
 };
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void print_rate(const char* what, const mos6502::Cpu& cpu, double seconds) {
+void print_rate(const char* what, const mos6502::Cpu& cpu, double seconds)
+{
     std::printf("%s: %llu instructions, %llu cycles in %.3f s: %.1f million instructions/s"
                 " (%.0f MHz 6502)\n",
-                what, static_cast<unsigned long long>(cpu.instructions),
-                static_cast<unsigned long long>(cpu.cycles), seconds,
-                static_cast<double>(cpu.instructions) / seconds / 1e6,
+                what, static_cast<unsigned long long>(cpu.instructions), static_cast<unsigned long long>(cpu.cycles),
+                seconds, static_cast<double>(cpu.instructions) / seconds / 1e6,
                 static_cast<double>(cpu.cycles) / seconds / 1e6);
 }
 
-int run_copy_loop(std::uint64_t instructions) {
+int run_copy_loop(std::uint64_t instructions)
+{
     const auto memory = std::make_unique<FlatBus>();
-    for (std::size_t i = 0; i < sizeof kCopyLoop; ++i) memory->memory[kLoopOrigin + i] = kCopyLoop[i];
-    for (unsigned i = 0; i < kPages * 256u; ++i) memory->memory[kSource + i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    for (std::size_t i = 0; i < sizeof kCopyLoop; ++i)
+        memory->memory[kLoopOrigin + i] = kCopyLoop[i];
+    for (unsigned i = 0; i < kPages * 256u; ++i)
+        memory->memory[kSource + i] = static_cast<std::uint8_t>(i * 7 + i / 256);
     mos6502::Cpu cpu;
     cpu.pc = kLoopOrigin;
     const auto start = std::chrono::steady_clock::now();
@@ -102,7 +117,8 @@ int run_copy_loop(std::uint64_t instructions) {
     return 0;
 }
 
-int run_functional_test(const char* path) {
+int run_functional_test(const char* path)
+{
     std::ifstream file(path, std::ios::binary);
     const std::vector<std::uint8_t> image{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     if (!file || image.size() != 0x10000) {
@@ -126,7 +142,8 @@ int run_functional_test(const char* path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::uint64_t instructions = 300'000'000;
     if (argc > 1) {
         char* end = nullptr;
@@ -137,6 +154,7 @@ int main(int argc, char** argv) {
         }
     }
     int status = run_copy_loop(instructions);
-    if (argc > 2 && status == 0) status = run_functional_test(argv[2]);
+    if (argc > 2 && status == 0)
+        status = run_functional_test(argv[2]);
     return status;
 }

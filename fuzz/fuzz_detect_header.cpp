@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const tailpack::SourceImage image = tailpack::locate_image(header, file.size(), load_address, "SOURCE");
     if (image.usable) {
-        if (image.offset + image.length > file.size() || image.length > apple2::kLargestImage ||
-            !image.error.empty() || !bare_lines(image.found, image.found.empty() ? 0 : 1)) {
+        if (image.offset + image.length > file.size() || image.length > apple2::kLargestImage || !image.error.empty() ||
+            !bare_lines(image.found, image.found.empty() ? 0 : 1)) {
             std::abort();
         }
         if ((header.kind == tailpack::HeaderKind::None) !=
@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
         const std::size_t warning_lines = header.kind == tailpack::HeaderKind::AppleSingleOtherVersion ? 2
-                                          : image.warning.empty()                                    ? 0
-                                                                                                     : 1;
+                                          : image.warning.empty()                                      ? 0
+                                                                                                       : 1;
         if (!bare_lines(image.warning, warning_lines) || image.warning.rfind("WARNING", 0) == 0) {
             std::abort();
         }

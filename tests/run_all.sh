@@ -12,6 +12,22 @@ fuzz_seconds=${FUZZ_SECONDS:-20}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+echo "== the house style (.clang-format)"
+# Checked, never rewritten, and only with the clang-format whose output the
+# style was written for: other versions lay out some lines differently.
+style_version=14
+if ! command -v clang-format >/dev/null; then
+    echo "clang-format is missing" >&2
+    exit 1
+fi
+found_version=$(clang-format --version | sed -n 's/.*clang-format version \([0-9]*\)\..*/\1/p')
+if [ "$found_version" = "$style_version" ]; then
+    git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+    echo "every C++ file is in the house style"
+else
+    echo "style check skipped: clang-format $found_version is not version $style_version, which the style is written for"
+fi
+
 echo "== optimised build, warnings as errors"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTAILPACK_WERROR=ON >/dev/null
 cmake --build build/release -j "$jobs"

@@ -29,14 +29,14 @@
 
 namespace apple2 {
 
-constexpr std::uint16_t kIoStart = 0xC000;            // first byte above RAM
-constexpr std::uint32_t kAddressSpaceEnd = 0x10000;   // one past FFFF
+constexpr std::uint16_t kIoStart = 0xC000;           // first byte above RAM
+constexpr std::uint32_t kAddressSpaceEnd = 0x10000;  // one past FFFF
 constexpr std::uint16_t kApplesoftProgramStart = 0x0801;
 
 // The largest source image: all of RAM below C000.
-constexpr std::size_t kLargestImage = kIoStart;                              // 49,152
+constexpr std::size_t kLargestImage = kIoStart;  // 49,152
 // The largest program: what fits from 0801 to BFFF.
-constexpr std::size_t kLargestProgram = kIoStart - kApplesoftProgramStart;   // 47,103
+constexpr std::size_t kLargestProgram = kIoStart - kApplesoftProgramStart;  // 47,103
 
 constexpr std::size_t kFirstTokenOffset = 4;  // after the line link and line number
 constexpr std::uint8_t kC64SysToken = 0x9E;

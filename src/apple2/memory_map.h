@@ -144,9 +144,7 @@ public:
     // holds fill until load() or the unpacker sets it.
     MemoryMap(const std::uint8_t* image, std::uint16_t image_start, std::size_t image_length,
               const std::uint8_t* program, std::size_t program_length, std::uint8_t fill)
-        : image_(image),
-          image_start_(image_start),
-          image_end_(static_cast<std::uint64_t>(image_start) + image_length),
+        : image_(image), image_start_(image_start), image_end_(static_cast<std::uint64_t>(image_start) + image_length),
           image_ram_length_(bytes_below_io(image_start, image_length))
     {
         cells_.fill(static_cast<std::uint16_t>(kNeverSet | fill));
@@ -233,10 +231,7 @@ public:
     // True when what the run did so far is the same whatever the RAM that
     // nobody set holds: it never read such memory, and each arrival at the
     // entry found every byte of the image set by the load or a write.
-    bool independent_of_unset_ram() const
-    {
-        return !read_unset_ && !image_unset_at_pass_ && never_set_in_image_ == 0;
-    }
+    bool independent_of_unset_ram() const { return !read_unset_ && !image_unset_at_pass_ && never_set_in_image_ == 0; }
 
     // The address of the instruction about to run, for the hazard record.
     void set_instruction_pc(std::uint16_t pc) { instruction_pc_ = pc; }
@@ -287,18 +282,11 @@ private:
     void note_write(std::uint16_t address)
     {
         switch (use_[address]) {
-        case RamUse::Vectors:
-            watch(vector_write_, address);
-            break;
-        case RamUse::GlobalPage:
-            watch(global_page_write_, address);
-            break;
-        case RamUse::Stray:
-            use_[address] = RamUse::StrayWritten;
-            break;
+        case RamUse::Vectors: watch(vector_write_, address); break;
+        case RamUse::GlobalPage: watch(global_page_write_, address); break;
+        case RamUse::Stray: use_[address] = RamUse::StrayWritten; break;
         case RamUse::Work:
-        case RamUse::StrayWritten:
-            break;
+        case RamUse::StrayWritten: break;
         }
     }
 
@@ -349,7 +337,7 @@ private:
     const std::uint8_t* image_;
     std::uint32_t image_start_;
     std::uint64_t image_end_;
-    std::uint32_t image_ram_length_;  // the image's bytes below C000
+    std::uint32_t image_ram_length_;      // the image's bytes below C000
     std::size_t differing_ = 0;           // image bytes not yet in place, those from C000 up included
     std::size_t never_set_in_image_ = 0;  // image bytes below C000 that nothing has set
     bool image_unset_at_pass_ = false;

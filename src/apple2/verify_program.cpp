@@ -227,16 +227,13 @@ std::string stop_reason(const StopPoint& at, std::uint16_t entry, std::uint64_t 
     const std::string before = " before reaching " + hex4(entry);
     switch (at.stop) {
     case Stop::AtEntry:
-    case Stop::PassedEntry:
-        break;
+    case Stop::PassedEntry: break;
     case Stop::OutOfRam:
         return std::string("the unpacker ran into ") + region_name(at.pc) + " at " + hex4(at.pc) + before;
-    case Stop::Brk:
-        return "the unpacker hit BRK at " + hex4(at.pc) + before;
+    case Stop::Brk: return "the unpacker hit BRK at " + hex4(at.pc) + before;
     case Stop::Undocumented:
         return "the unpacker hit undocumented opcode " + hex2(at.opcode) + " at " + hex4(at.pc) + before;
-    case Stop::EndlessLoop:
-        return "the unpacker loops forever at " + hex4(at.pc) + " without reaching " + hex4(entry);
+    case Stop::EndlessLoop: return "the unpacker loops forever at " + hex4(at.pc) + " without reaching " + hex4(entry);
     case Stop::StepLimit:
         return "the unpacker did not reach " + hex4(entry) + " within " + std::to_string(step_limit) +
                " instructions (PC at " + hex4(at.pc) + ")";
@@ -481,8 +478,8 @@ VerifyReport verify_program(const VerifyRequest& request)
     }
     if (second.cycles != first.cycles || second.instructions != first.instructions) {
         report.reason = "the unpacker depends on uninitialised memory (" + std::to_string(first.cycles) +
-                        " cycles with free RAM filled with " + hex2(kFirstFill) + ", " +
-                        std::to_string(second.cycles) + " with " + hex2(kSecondFill) + ")";
+                        " cycles with free RAM filled with " + hex2(kFirstFill) + ", " + std::to_string(second.cycles) +
+                        " with " + hex2(kSecondFill) + ")";
         return report;
     }
     report.outcome = VerifyOutcome::Verified;

@@ -18,10 +18,10 @@ constexpr std::uint64_t kDefaultStepLimit = 25'000'000;
 struct VerifyRequest {
     const std::uint8_t* program = nullptr;  // Applesoft program bytes, loaded at 0801
     std::size_t program_length = 0;
-    const std::uint8_t* image = nullptr;    // the staged image the stub must rebuild
+    const std::uint8_t* image = nullptr;  // the staged image the stub must rebuild
     std::size_t image_length = 0;
-    std::uint16_t load_address = 0;         // where the image belongs
-    std::uint16_t start_address = 0;        // where the unpacked program is entered
+    std::uint16_t load_address = 0;   // where the image belongs
+    std::uint16_t start_address = 0;  // where the unpacked program is entered
     std::uint64_t step_limit = kDefaultStepLimit;
     // Make the second run, with free RAM filled with FF, even when the first
     // decides alone (for tests that the verdict is the same either way).

@@ -18,8 +18,7 @@
 
 namespace tailpack {
 
-std::optional<RunSettings> parse_arguments(int argc, const char* const* argv,
-                                           const char* temp_env)
+std::optional<RunSettings> parse_arguments(int argc, const char* const* argv, const char* temp_env)
 {
     if (argc < 2) {
         return std::nullopt;
@@ -89,8 +88,8 @@ ExitStatus run(int argc, char** argv)
         arguments.push_back(word.c_str());
     }
     const std::optional<std::string> temp = platform::environment_variable("TEMP");
-    const std::optional<RunSettings> parsed = parse_arguments(
-        static_cast<int>(arguments.size()), arguments.data(), temp ? temp->c_str() : nullptr);
+    const std::optional<RunSettings> parsed =
+        parse_arguments(static_cast<int>(arguments.size()), arguments.data(), temp ? temp->c_str() : nullptr);
     if (!parsed) {
         print_usage();
     }

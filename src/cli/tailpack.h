@@ -22,8 +22,7 @@ struct TailResult {
 // Reads the command line (argv[0] is the program name). Returns nothing when
 // the arguments are wrong and the usage text is due. temp_env is the value of
 // TEMP, or null when it is not set.
-std::optional<RunSettings> parse_arguments(int argc, const char* const* argv,
-                                           const char* temp_env);
+std::optional<RunSettings> parse_arguments(int argc, const char* const* argv, const char* temp_env);
 
 // The whole run; its result is the process exit status.
 ExitStatus run(int argc, char** argv);

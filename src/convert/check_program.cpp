@@ -31,8 +31,7 @@ std::string entry_brk_warning(const ImageBuffer& image, const StagedImage& stage
            ": it would break into the monitor at once; is a header or a wrong load address left in the image?";
 }
 
-ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& image,
-                         const StagedImage& staged)
+ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& image, const StagedImage& staged)
 {
     if (!program.sys_patched) {
         warning("could not verify the program: the C64 'SYS' call was not found, so nothing was patched");
@@ -61,18 +60,17 @@ ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& ima
     case apple2::VerifyOutcome::Failed:
         error("Verification failed: %s.", report.reason.c_str());
         return StatusVerifyFailed;
-    case apple2::VerifyOutcome::Verified:
-        break;
+    case apple2::VerifyOutcome::Verified: break;
     }
     // "4093 bytes at 0803-17FF", "1 byte at 0800", "0 bytes at 0800".
-    std::string where = std::to_string(staged.data_length) + (staged.data_length == 1 ? " byte" : " bytes") +
-                        " at " + apple2::hex(staged.load_address, 4);
+    std::string where = std::to_string(staged.data_length) + (staged.data_length == 1 ? " byte" : " bytes") + " at " +
+                        apple2::hex(staged.load_address, 4);
     if (staged.data_length > 1) {
         where += "-" + apple2::hex(staged_end(staged) - 1, 4);
     }
     progress("Verified: unpacks %s and enters at %04X (%llu cycles, %.1f s on a 1.023 MHz Apple II).", where.c_str(),
              staged.start_address, static_cast<unsigned long long>(report.cycles),
-                static_cast<double>(report.cycles) / kAppleClockHz);
+             static_cast<double>(report.cycles) / kAppleClockHz);
     return StatusOk;
 }
 

@@ -15,8 +15,7 @@ namespace tailpack {
 // Runs the converted program's unpacker on a model Apple II and reports
 // whether it rebuilds the staged image (bytes `image`, placed by `staged`),
 // before anything is written.
-ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& image,
-                         const StagedImage& staged);
+ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& image, const StagedImage& staged);
 
 // The warning (without "WARNING: ") for a program whose entry, inside the
 // staged image, holds 00 (BRK); empty otherwise.

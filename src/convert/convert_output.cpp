@@ -45,15 +45,12 @@ ExitStatus read_cruncher_output(const RunSettings& settings, const CruncherFiles
         read_whole_file(path, platform::ReadRule::NoLink, kLoadAddressLength + apple2::kLargestProgram, bytes);
     switch (whole.result) {
     case ReadResult::Read:
-    case ReadResult::TooLarge:
-        break;
+    case ReadResult::TooLarge: break;
     case ReadResult::OpenFailed:
         error("Could not open the second temp file.");
         report_system_error(path);
         return StatusTempOutputOpen;
-    case ReadResult::NotRegularFile:
-        report_replaced(path);
-        return StatusTempOutputOpen;
+    case ReadResult::NotRegularFile: report_replaced(path); return StatusTempOutputOpen;
     case ReadResult::ReadFailed:
         error("Could not read the second temp file.");
         report_system_error(path);

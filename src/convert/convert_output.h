@@ -15,8 +15,8 @@ struct CruncherFiles;  // temp_files.h
 
 // The cruncher's program after conversion to Applesoft.
 struct ConvertedProgram {
-    ImageBuffer data;           // the output file's bytes, from 0801
-    bool sys_patched = false;   // the SYS token was found and became CALL
+    ImageBuffer data;          // the output file's bytes, from 0801
+    bool sys_patched = false;  // the SYS token was found and became CALL
 };
 
 // Reads the cruncher output, which must still be the very file `files`

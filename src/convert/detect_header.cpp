@@ -33,7 +33,7 @@ constexpr std::uint8_t kAppleSingleMagic[4] = {0x00, 0x05, 0x16, 0x00};
 constexpr std::uint32_t kAppleSingleVersion1 = 0x00010000;
 constexpr std::uint32_t kAppleSingleVersion2 = 0x00020000;
 constexpr std::size_t kAppleSingleVersionAt = 4;
-constexpr std::size_t kAppleSingleCountAt = 24;     // after magic, version and filler
+constexpr std::size_t kAppleSingleCountAt = 24;  // after magic, version and filler
 constexpr std::size_t kAppleSingleHeadLength = 26;
 constexpr std::size_t kAppleSingleEntryLength = 12;
 constexpr std::uint32_t kDataForkId = 1;
@@ -81,8 +81,7 @@ bool read_apple_single_entries(const ImageBuffer& file, bool version2, SourceHea
             header.has_data_fork = true;
             header.data_fork_offset = offset;
             header.data_fork_length = length;
-        } else if (id == kProdosFileInfoId && version2 && length >= kProdosFileInfoLength &&
-                   !header.has_prodos_info) {
+        } else if (id == kProdosFileInfoId && version2 && length >= kProdosFileInfoLength && !header.has_prodos_info) {
             header.has_prodos_info = true;
             header.file_type = big_endian16(file, offset + 2);
             header.aux_type = big_endian32(file, offset + 4);
@@ -143,10 +142,9 @@ using apple2::hex;
 // does not read, packed as it is.
 std::string other_version_warning(const SourceHeader& header, std::uint16_t load_address)
 {
-    std::string text =
-        "the source is an AppleSingle file (cc65's default output for the Apple II), not a raw "
-        "image:\n         its header would be unpacked at " +
-        hex(load_address, 4) + " as part of the program.";
+    std::string text = "the source is an AppleSingle file (cc65's default output for the Apple II), not a raw "
+                       "image:\n         its header would be unpacked at " +
+                       hex(load_address, 4) + " as part of the program.";
     if (!header.has_data_fork) {
         return text + " It has no data fork.";
     }
@@ -155,8 +153,7 @@ std::string other_version_warning(const SourceHeader& header, std::uint16_t load
 }
 
 // The data fork of an AppleSingle file, checked against the name's address.
-SourceImage locate_data_fork(const SourceHeader& header, std::uint16_t load_address,
-                             const std::string& source_path)
+SourceImage locate_data_fork(const SourceHeader& header, std::uint16_t load_address, const std::string& source_path)
 {
     SourceImage image;
     if (!header.has_data_fork) {
@@ -202,8 +199,7 @@ SourceImage locate_image(const SourceHeader& header, std::size_t file_size, std:
     image.length = file_size;
     std::string too_large = "Source image '" + source_path + "' is " + std::to_string(file_size) + " bytes";
     switch (header.kind) {
-    case HeaderKind::None:
-        break;
+    case HeaderKind::None: break;
     case HeaderKind::AppleSingle:
         image = locate_data_fork(header, load_address, source_path);
         too_large = "Source image '" + source_path + "' is an AppleSingle file whose data fork is " +
@@ -213,22 +209,19 @@ SourceImage locate_image(const SourceHeader& header, std::size_t file_size, std:
         image.usable = false;
         image.error = source_path + ": the AppleSingle file is cut short: its entries run past its end.";
         break;
-    case HeaderKind::AppleSingleOtherVersion:
-        image.warning = other_version_warning(header, load_address);
-        break;
+    case HeaderKind::AppleSingleOtherVersion: image.warning = other_version_warning(header, load_address); break;
     case HeaderKind::Dos33Binary:
         image.offset = kDos33HeaderLength;
         image.length = header.dos33_length;
-        image.found = "Found a DOS 3.3 binary file header: packing the " + byte_count(image.length) +
-                      " after it.";
-        too_large = "Source image '" + source_path + "' is " + std::to_string(image.length) +
-                    " bytes after its DOS 3.3 header";
+        image.found = "Found a DOS 3.3 binary file header: packing the " + byte_count(image.length) + " after it.";
+        too_large =
+            "Source image '" + source_path + "' is " + std::to_string(image.length) + " bytes after its DOS 3.3 header";
         break;
     }
     if (image.usable && image.length > apple2::kLargestImage) {
         image.usable = false;
-        image.error = too_large + "; at most " + std::to_string(apple2::kLargestImage) +
-                      " fit in Apple II memory below C000.";
+        image.error =
+            too_large + "; at most " + std::to_string(apple2::kLargestImage) + " fit in Apple II memory below C000.";
     }
     if (!image.usable) {
         image.offset = 0;

@@ -39,12 +39,12 @@ struct SourceHeader {
 // said about it. Each text is the bare message (the warning without
 // "WARNING: "), without the final newline, or empty.
 struct SourceImage {
-    bool usable = true;       // false: the run ends with status 2 after `error`
-    std::size_t offset = 0;   // the image's first byte in the file
-    std::size_t length = 0;   // the image's size
-    std::string found;        // progress: the header found and unwrapped
-    std::string warning;      // a warning
-    std::string error;        // the error, when not usable
+    bool usable = true;      // false: the run ends with status 2 after `error`
+    std::size_t offset = 0;  // the image's first byte in the file
+    std::size_t length = 0;  // the image's size
+    std::string found;       // progress: the header found and unwrapped
+    std::string warning;     // a warning
+    std::string error;       // the error, when not usable
 };
 
 // Whether the source file begins with an AppleSingle header or a DOS 3.3

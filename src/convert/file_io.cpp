@@ -2,8 +2,8 @@
 
 namespace tailpack {
 
-bool write_new_file(const std::string& path, platform::NewFileAccess access,
-                    std::initializer_list<ByteSpan> parts, Durability durability)
+bool write_new_file(const std::string& path, platform::NewFileAccess access, std::initializer_list<ByteSpan> parts,
+                    Durability durability)
 {
     platform::File file;
     if (!platform::create_new_file(path, access, file)) {
@@ -31,14 +31,9 @@ WholeFile read_whole_file(const std::string& path, platform::ReadRule rule, std:
     WholeFile whole;
     platform::File file;
     switch (platform::open_for_reading(path, rule, file, whole.size)) {
-    case platform::OpenResult::Opened:
-        break;
-    case platform::OpenResult::Failed:
-        whole.result = ReadResult::OpenFailed;
-        return whole;
-    case platform::OpenResult::NotRegularFile:
-        whole.result = ReadResult::NotRegularFile;
-        return whole;
+    case platform::OpenResult::Opened: break;
+    case platform::OpenResult::Failed: whole.result = ReadResult::OpenFailed; return whole;
+    case platform::OpenResult::NotRegularFile: whole.result = ReadResult::NotRegularFile; return whole;
     }
     if (!platform::identify_file(file, whole.identity)) {
         whole.result = ReadResult::ReadFailed;

@@ -23,8 +23,8 @@ enum class Durability { Plain, FlushedToDisk };
 // Creates the new file `path` and writes the parts into it, one after the
 // other. A file that could not be written whole is removed again: a partial
 // file must never be taken for a whole one.
-bool write_new_file(const std::string& path, platform::NewFileAccess access,
-                    std::initializer_list<ByteSpan> parts, Durability durability);
+bool write_new_file(const std::string& path, platform::NewFileAccess access, std::initializer_list<ByteSpan> parts,
+                    Durability durability);
 
 enum class ReadResult {
     Read,

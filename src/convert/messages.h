@@ -10,10 +10,10 @@
 // uses its own printf, which knows %zu and %llu as glibc's does, and names
 // that flavour __MINGW_PRINTF_FORMAT.
 #if defined(__MINGW32__)
-#define TAILPACK_PRINTF_FORMAT(format_index, first_argument) \
+#define TAILPACK_PRINTF_FORMAT(format_index, first_argument)                                                           \
     __attribute__((format(__MINGW_PRINTF_FORMAT, format_index, first_argument)))
 #elif defined(__GNUC__)
-#define TAILPACK_PRINTF_FORMAT(format_index, first_argument) \
+#define TAILPACK_PRINTF_FORMAT(format_index, first_argument)                                                           \
     __attribute__((format(printf, format_index, first_argument)))
 #else
 #define TAILPACK_PRINTF_FORMAT(format_index, first_argument)

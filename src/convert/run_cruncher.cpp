@@ -7,9 +7,9 @@
 // command interpreter: no character of $TEMP can change what runs. The
 // command line that is printed is quoted as the system's interpreter needs
 // it, so it can be pasted.
+#include "convert/run_cruncher.h"
 #include "apple2/text.h"
 #include "convert/messages.h"
-#include "convert/run_cruncher.h"
 #include "convert/temp_files.h"
 #include "platform/platform.h"
 
@@ -28,15 +28,18 @@ std::string as_file_argument(const std::string& path)
 
 }  // namespace
 
-std::vector<std::string> cruncher_arguments(const RunSettings& settings,
-                                            const StagedImage& staged)
+std::vector<std::string> cruncher_arguments(const RunSettings& settings, const StagedImage& staged)
 {
-    return {kCruncher, "sfx", "0x" + apple2::hex(staged.start_address, 4), "-n", "-o",
-            as_file_argument(settings.temp_output_path), as_file_argument(settings.temp_input_path)};
+    return {kCruncher,
+            "sfx",
+            "0x" + apple2::hex(staged.start_address, 4),
+            "-n",
+            "-o",
+            as_file_argument(settings.temp_output_path),
+            as_file_argument(settings.temp_input_path)};
 }
 
-ExitStatus run_cruncher(const RunSettings& settings, const StagedImage& staged, const TempLock& lock,
-                        bool& started)
+ExitStatus run_cruncher(const RunSettings& settings, const StagedImage& staged, const TempLock& lock, bool& started)
 {
     const std::vector<std::string> arguments = cruncher_arguments(settings, staged);
     progress("Executing: %s", platform::command_line_for_display(arguments).c_str());

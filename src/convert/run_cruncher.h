@@ -19,14 +19,12 @@ struct TempLock;  // temp_files.h
 // is read back, so this ends the run only when tailpack is interrupted
 // meanwhile (with kSignalStatusBase + the signal). `started` says whether a
 // cruncher ran at all.
-ExitStatus run_cruncher(const RunSettings& settings, const StagedImage& staged, const TempLock& lock,
-                        bool& started);
+ExitStatus run_cruncher(const RunSettings& settings, const StagedImage& staged, const TempLock& lock, bool& started);
 
 // The cruncher's argument words, program name first:
 // exomizer sfx 0xSSSS -n -o OUTPUT INPUT. A path that begins with "-" gets
 // "./" before it, so that the cruncher cannot take it for an option.
-std::vector<std::string> cruncher_arguments(const RunSettings& settings,
-                                            const StagedImage& staged);
+std::vector<std::string> cruncher_arguments(const RunSettings& settings, const StagedImage& staged);
 
 }  // namespace tailpack
 

@@ -7,9 +7,9 @@
 namespace tailpack {
 
 struct RunSettings {
-    bool jump_option = false;     // "-s": move an initial JMP to the decompressor
-    std::string source_path;      // the source argument, tail included
-    std::string base_name;        // the BASENAME argument as given
+    bool jump_option = false;  // "-s": move an initial JMP to the decompressor
+    std::string source_path;   // the source argument, tail included
+    std::string base_name;     // the BASENAME argument as given
     // The temporary directory and the cruncher's files in it (see
     // set_temp_paths in temp_files.h).
     std::string temp_dir;

@@ -35,17 +35,11 @@ ExitStatus read_source(const std::string& source_path, ImageBuffer& file)
 {
     const WholeFile whole = read_whole_file(source_path, platform::ReadRule::AnyRegularFile, kLargestSourceFile, file);
     switch (whole.result) {
-    case ReadResult::Read:
-        return StatusOk;
+    case ReadResult::Read: return StatusOk;
     case ReadResult::OpenFailed:
-    case ReadResult::ReadFailed:
-        report_system_error(source_path);
-        return StatusSourceOpen;
-    case ReadResult::NotRegularFile:
-        error("%s: not a regular file", source_path.c_str());
-        return StatusSourceOpen;
-    case ReadResult::TooLarge:
-        break;
+    case ReadResult::ReadFailed: report_system_error(source_path); return StatusSourceOpen;
+    case ReadResult::NotRegularFile: error("%s: not a regular file", source_path.c_str()); return StatusSourceOpen;
+    case ReadResult::TooLarge: break;
     }
     error("Source image '%s' is %llu bytes; at most %zu fit in Apple II memory below C000.", source_path.c_str(),
           static_cast<unsigned long long>(whole.size), apple2::kLargestImage);
@@ -77,8 +71,7 @@ ExitStatus unwrap_image(const RunSettings& settings, std::uint16_t load_address,
 
 // Writes the cruncher input file, which must be new: a file or link that
 // appeared in the temporary directory since the run began is refused.
-ExitStatus write_cruncher_input(const RunSettings& settings, const ImageBuffer& image,
-                                const StagedImage& staged)
+ExitStatus write_cruncher_input(const RunSettings& settings, const ImageBuffer& image, const StagedImage& staged)
 {
     const std::uint8_t header[2] = {static_cast<std::uint8_t>(staged.load_address & 0xFF),
                                     static_cast<std::uint8_t>(staged.load_address >> 8)};
@@ -121,11 +114,11 @@ std::string image_end_warning(const StagedImage& staged)
         return "the image runs past FFFF, the top of memory: it would be unpacked into the I/O space at C000 "
                "and the ROM.";
     }
-    return "the image runs to " + apple2::hex(end - 1, 4) + ", past BFFF: it would be unpacked into the I/O space at C000.";
+    return "the image runs to " + apple2::hex(end - 1, 4) +
+           ", past BFFF: it would be unpacked into the I/O space at C000.";
 }
 
-ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address,
-                       ImageBuffer& image, StagedImage& staged)
+ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address, ImageBuffer& image, StagedImage& staged)
 {
     ExitStatus status = read_source(settings.source_path, image);
     if (status != StatusOk) {

@@ -30,8 +30,8 @@ inline unsigned long staged_end(const StagedImage& staged)
 
 // Reads the source file, leaves in `image` the program without the file's
 // header (see locate_image), applies "-s" and writes the cruncher input file.
-ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address,
-                       ImageBuffer& image, StagedImage& staged);
+ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address, ImageBuffer& image,
+                       StagedImage& staged);
 
 // Where the staged bytes lie and where the program is entered, "-s" applied.
 StagedImage plan_staging(const ImageBuffer& image, std::uint16_t load_address, bool jump_option);

@@ -36,7 +36,7 @@ constexpr const char* kDefaultTempDir = "/tmp";         // when TEMP is not set
 constexpr const char* kInputFileName = "program.inp";   // the cruncher's input, written by this run
 constexpr const char* kOutputFileName = "program.out";  // the cruncher's output
 constexpr const char* kLockFileName = "tailpack.lock";
-constexpr const char* kSideFileSuffix = ".inf";         // exomizer 3 reads INPUT.inf beside its input
+constexpr const char* kSideFileSuffix = ".inf";  // exomizer 3 reads INPUT.inf beside its input
 
 std::string lock_file_path(const RunSettings& settings)
 {
@@ -79,9 +79,7 @@ TempLock lock_temp_directory(const RunSettings& settings)
         }
     }
     switch (result) {
-    case platform::LockResult::Locked:
-        lock.held = true;
-        break;
+    case platform::LockResult::Locked: lock.held = true; break;
     case platform::LockResult::CannotLock:
         if (!platform::is_searchable_folder(settings.temp_dir)) {
             break;  // creating the input file will say what is wrong

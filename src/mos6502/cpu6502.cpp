@@ -3,7 +3,8 @@
 
 namespace mos6502 {
 
-bool is_documented(std::uint8_t opcode) {
+bool is_documented(std::uint8_t opcode)
+{
     // Every documented opcode takes at least two cycles; the table holds 0
     // for the rest, and step's switch runs exactly the opcodes listed there.
     return detail::kBaseCycles[opcode] != 0;

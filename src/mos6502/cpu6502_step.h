@@ -87,16 +87,19 @@ inline constexpr std::uint16_t kStackPage = 0x0100;
 inline constexpr std::uint16_t kIrqVector = 0xFFFE;  // shared by IRQ and BRK
 
 // The value of a byte read as two's complement.
-constexpr int signed_value(std::uint8_t value) {
+constexpr int signed_value(std::uint8_t value)
+{
     return value < 0x80 ? value : value - 0x100;
 }
 
-constexpr bool crosses_page(std::uint16_t from, std::uint16_t to) {
+constexpr bool crosses_page(std::uint16_t from, std::uint16_t to)
+{
     return ((from ^ to) & 0xFF00) != 0;
 }
 
 // N and Z as a result byte sets them.
-constexpr std::array<std::uint8_t, 256> negative_zero_flags() {
+constexpr std::array<std::uint8_t, 256> negative_zero_flags()
+{
     std::array<std::uint8_t, 256> flags{};
     for (unsigned value = 0; value < 256; ++value)
         flags[value] = static_cast<std::uint8_t>((value & FlagNegative) | (value == 0 ? FlagZero : 0));
@@ -113,45 +116,52 @@ struct Core {
 
     // The instruction stream.
     [[gnu::always_inline]] std::uint8_t fetch_byte() { return bus.fetch(pc++); }
-    [[gnu::always_inline]] std::uint16_t fetch_word() {
+    [[gnu::always_inline]] std::uint16_t fetch_word()
+    {
         const std::uint8_t low = fetch_byte();
         const std::uint8_t high = fetch_byte();
         return static_cast<std::uint16_t>(low | high << 8);
     }
 
     [[gnu::always_inline]] std::uint8_t read(std::uint16_t address) { return bus.read(address); }
-    [[gnu::always_inline]]
-    void write(std::uint16_t address, std::uint8_t value) { bus.write(address, value); }
+    [[gnu::always_inline]] void write(std::uint16_t address, std::uint8_t value) { bus.write(address, value); }
 
     // Addressing modes: each fetches its operand and returns the effective
     // address. The _read forms charge the page-crossing cycle.
     [[gnu::always_inline]] std::uint16_t zero_page() { return fetch_byte(); }
-    [[gnu::always_inline]] std::uint16_t zero_page_indexed(std::uint8_t index) {
+    [[gnu::always_inline]] std::uint16_t zero_page_indexed(std::uint8_t index)
+    {
         return static_cast<std::uint8_t>(fetch_byte() + index);  // stays in page zero
     }
     [[gnu::always_inline]] std::uint16_t absolute() { return fetch_word(); }
-    [[gnu::always_inline]] std::uint16_t absolute_indexed(std::uint8_t index) {
+    [[gnu::always_inline]] std::uint16_t absolute_indexed(std::uint8_t index)
+    {
         return static_cast<std::uint16_t>(fetch_word() + index);
     }
-    [[gnu::always_inline]] std::uint16_t absolute_indexed_read(std::uint8_t index) {
+    [[gnu::always_inline]] std::uint16_t absolute_indexed_read(std::uint8_t index)
+    {
         const std::uint16_t base = fetch_word();
         const auto address = static_cast<std::uint16_t>(base + index);
         extra_cycles += crosses_page(base, address);
         return address;
     }
     // A pointer in page zero; its high byte at 0xFF wraps to 0x00.
-    [[gnu::always_inline]] std::uint16_t zero_page_pointer(std::uint8_t location) {
+    [[gnu::always_inline]] std::uint16_t zero_page_pointer(std::uint8_t location)
+    {
         const std::uint8_t low = read(location);
         const std::uint8_t high = read(static_cast<std::uint8_t>(location + 1));
         return static_cast<std::uint16_t>(low | high << 8);
     }
-    [[gnu::always_inline]] std::uint16_t indexed_indirect() {  // (zp,X)
+    [[gnu::always_inline]] std::uint16_t indexed_indirect()
+    {  // (zp,X)
         return zero_page_pointer(static_cast<std::uint8_t>(fetch_byte() + x));
     }
-    [[gnu::always_inline]] std::uint16_t indirect_indexed() {  // (zp),Y
+    [[gnu::always_inline]] std::uint16_t indirect_indexed()
+    {  // (zp),Y
         return static_cast<std::uint16_t>(zero_page_pointer(fetch_byte()) + y);
     }
-    [[gnu::always_inline]] std::uint16_t indirect_indexed_read() {
+    [[gnu::always_inline]] std::uint16_t indirect_indexed_read()
+    {
         const std::uint16_t base = zero_page_pointer(fetch_byte());
         const auto address = static_cast<std::uint16_t>(base + y);
         extra_cycles += crosses_page(base, address);
@@ -159,36 +169,41 @@ struct Core {
     }
 
     // Flags.
-    [[gnu::always_inline]] void set_flag(std::uint8_t flag, bool on) {
+    [[gnu::always_inline]] void set_flag(std::uint8_t flag, bool on)
+    {
         p = static_cast<std::uint8_t>(on ? p | flag : p & ~flag);
     }
-    [[gnu::always_inline]] std::uint8_t set_nz(std::uint8_t value) {
+    [[gnu::always_inline]] std::uint8_t set_nz(std::uint8_t value)
+    {
         p = static_cast<std::uint8_t>((p & ~(FlagNegative | FlagZero)) | kNegativeZero[value]);
         return value;
     }
 
     // The stack: page one, S pointing at the next free byte.
-    [[gnu::always_inline]]
-    void push(std::uint8_t value) { write(static_cast<std::uint16_t>(kStackPage | s--), value); }
+    [[gnu::always_inline]] void push(std::uint8_t value) { write(static_cast<std::uint16_t>(kStackPage | s--), value); }
     [[gnu::always_inline]] std::uint8_t pull() { return read(static_cast<std::uint16_t>(kStackPage | ++s)); }
-    [[gnu::always_inline]] void push_word(std::uint16_t value) {
+    [[gnu::always_inline]] void push_word(std::uint16_t value)
+    {
         push(static_cast<std::uint8_t>(value >> 8));
         push(static_cast<std::uint8_t>(value));
     }
-    [[gnu::always_inline]] std::uint16_t pull_word() {
+    [[gnu::always_inline]] std::uint16_t pull_word()
+    {
         const std::uint8_t low = pull();
         const std::uint8_t high = pull();
         return static_cast<std::uint16_t>(low | high << 8);
     }
     // P as it is pushed, and as it is taken back: B exists only on the stack,
     // bit 5 always reads as 1.
-    [[gnu::always_inline]]
-    std::uint8_t pushed_status() const { return static_cast<std::uint8_t>(p | FlagBreak | FlagUnused); }
-    [[gnu::always_inline]]
-    void pull_status() { p = static_cast<std::uint8_t>((pull() & ~FlagBreak) | FlagUnused); }
+    [[gnu::always_inline]] std::uint8_t pushed_status() const
+    {
+        return static_cast<std::uint8_t>(p | FlagBreak | FlagUnused);
+    }
+    [[gnu::always_inline]] void pull_status() { p = static_cast<std::uint8_t>((pull() & ~FlagBreak) | FlagUnused); }
 
     // Operations.
-    [[gnu::always_inline]] void adc(std::uint8_t value) {
+    [[gnu::always_inline]] void adc(std::uint8_t value)
+    {
         const int carry = p & FlagCarry;
         const int binary = a + value + carry;
         if (!(p & FlagDecimal)) {
@@ -198,17 +213,20 @@ struct Core {
             return;
         }
         int low = (a & 0x0F) + (value & 0x0F) + carry;
-        if (low >= 0x0A) low = ((low + 0x06) & 0x0F) + 0x10;
+        if (low >= 0x0A)
+            low = ((low + 0x06) & 0x0F) + 0x10;
         int sum = (a & 0xF0) + (value & 0xF0) + low;
         const int signed_sum = signed_value(a & 0xF0) + signed_value(value & 0xF0) + low;
         set_flag(FlagZero, (binary & 0xFF) == 0);
         set_flag(FlagNegative, (sum & 0x80) != 0);
         set_flag(FlagOverflow, signed_sum < -128 || signed_sum > 127);
-        if (sum >= 0xA0) sum += 0x60;
+        if (sum >= 0xA0)
+            sum += 0x60;
         set_flag(FlagCarry, sum > 0xFF);
         a = static_cast<std::uint8_t>(sum);
     }
-    [[gnu::always_inline]] void sbc(std::uint8_t value) {
+    [[gnu::always_inline]] void sbc(std::uint8_t value)
+    {
         const int borrow = ~p & FlagCarry;
         const int binary = a - value - borrow;
         set_flag(FlagCarry, binary >= 0);
@@ -219,61 +237,69 @@ struct Core {
             return;
         }
         int low = (a & 0x0F) - (value & 0x0F) - borrow;
-        if (low < 0) low = ((low - 0x06) & 0x0F) - 0x10;
+        if (low < 0)
+            low = ((low - 0x06) & 0x0F) - 0x10;
         int difference = (a & 0xF0) - (value & 0xF0) + low;
-        if (difference < 0) difference -= 0x60;
+        if (difference < 0)
+            difference -= 0x60;
         a = static_cast<std::uint8_t>(difference & 0xFF);
     }
-    [[gnu::always_inline]] void compare(std::uint8_t reg, std::uint8_t value) {
+    [[gnu::always_inline]] void compare(std::uint8_t reg, std::uint8_t value)
+    {
         set_flag(FlagCarry, reg >= value);
         set_nz(static_cast<std::uint8_t>(reg - value));
     }
-    [[gnu::always_inline]] void bit(std::uint8_t value) {
+    [[gnu::always_inline]] void bit(std::uint8_t value)
+    {
         p = static_cast<std::uint8_t>((p & ~(FlagNegative | FlagOverflow | FlagZero)) |
-                                      (value & (FlagNegative | FlagOverflow)) |
-                                      ((a & value) == 0 ? FlagZero : 0));
+                                      (value & (FlagNegative | FlagOverflow)) | ((a & value) == 0 ? FlagZero : 0));
     }
-    [[gnu::always_inline]] std::uint8_t asl(std::uint8_t value) {
+    [[gnu::always_inline]] std::uint8_t asl(std::uint8_t value)
+    {
         set_flag(FlagCarry, (value & 0x80) != 0);
         return set_nz(static_cast<std::uint8_t>(value << 1));
     }
-    [[gnu::always_inline]] std::uint8_t lsr(std::uint8_t value) {
+    [[gnu::always_inline]] std::uint8_t lsr(std::uint8_t value)
+    {
         set_flag(FlagCarry, (value & 0x01) != 0);
         return set_nz(static_cast<std::uint8_t>(value >> 1));
     }
-    [[gnu::always_inline]] std::uint8_t rol(std::uint8_t value) {
+    [[gnu::always_inline]] std::uint8_t rol(std::uint8_t value)
+    {
         const int carry = p & FlagCarry;
         set_flag(FlagCarry, (value & 0x80) != 0);
         return set_nz(static_cast<std::uint8_t>(value << 1 | carry));
     }
-    [[gnu::always_inline]] std::uint8_t ror(std::uint8_t value) {
+    [[gnu::always_inline]] std::uint8_t ror(std::uint8_t value)
+    {
         const int carry = p & FlagCarry;
         set_flag(FlagCarry, (value & 0x01) != 0);
         return set_nz(static_cast<std::uint8_t>(value >> 1 | carry << 7));
     }
-    [[gnu::always_inline]]
-    std::uint8_t inc(std::uint8_t value) { return set_nz(static_cast<std::uint8_t>(value + 1)); }
-    [[gnu::always_inline]]
-    std::uint8_t dec(std::uint8_t value) { return set_nz(static_cast<std::uint8_t>(value - 1)); }
+    [[gnu::always_inline]] std::uint8_t inc(std::uint8_t value) { return set_nz(static_cast<std::uint8_t>(value + 1)); }
+    [[gnu::always_inline]] std::uint8_t dec(std::uint8_t value) { return set_nz(static_cast<std::uint8_t>(value - 1)); }
 
     // Read-modify-write on memory: one read, one write. The kind of change
     // is a constant at every call, so the switch folds away.
     enum class Change { ShiftLeft, ShiftRight, RotateLeft, RotateRight, Increment, Decrement };
-    [[gnu::always_inline]] void modify(std::uint16_t address, Change change) {
+    [[gnu::always_inline]] void modify(std::uint16_t address, Change change)
+    {
         const std::uint8_t value = read(address);
         switch (change) {
-            case Change::ShiftLeft: write(address, asl(value)); break;
-            case Change::ShiftRight: write(address, lsr(value)); break;
-            case Change::RotateLeft: write(address, rol(value)); break;
-            case Change::RotateRight: write(address, ror(value)); break;
-            case Change::Increment: write(address, inc(value)); break;
-            case Change::Decrement: write(address, dec(value)); break;
+        case Change::ShiftLeft: write(address, asl(value)); break;
+        case Change::ShiftRight: write(address, lsr(value)); break;
+        case Change::RotateLeft: write(address, rol(value)); break;
+        case Change::RotateRight: write(address, ror(value)); break;
+        case Change::Increment: write(address, inc(value)); break;
+        case Change::Decrement: write(address, dec(value)); break;
         }
     }
 
-    [[gnu::always_inline]] void branch(bool taken) {
+    [[gnu::always_inline]] void branch(bool taken)
+    {
         const int offset = signed_value(fetch_byte());
-        if (!taken) return;
+        if (!taken)
+            return;
         const auto target = static_cast<std::uint16_t>(pc + offset);
         extra_cycles += crosses_page(pc, target) ? 2u : 1u;
         pc = target;
@@ -281,8 +307,7 @@ struct Core {
 
     // The cycles of the instruction that has run: its base count, a
     // constant at each call, and the penalties it ran into.
-    [[gnu::always_inline]]
-    unsigned took(std::uint8_t opcode) const { return kBaseCycles[opcode] + extra_cycles; }
+    [[gnu::always_inline]] unsigned took(std::uint8_t opcode) const { return kBaseCycles[opcode] + extra_cycles; }
 
     // Runs the instruction whose opcode has been fetched and returns its
     // cycles; 0, having done nothing, for an undocumented opcode.
@@ -290,204 +315,204 @@ struct Core {
 };
 
 template <class Bus>
-unsigned Core<Bus>::execute(std::uint8_t opcode) {
+unsigned Core<Bus>::execute(std::uint8_t opcode)
+{
     switch (opcode) {
-        // Loads.
-        case 0xA9: a = set_nz(fetch_byte()); return took(0xA9);
-        case 0xA5: a = set_nz(read(zero_page())); return took(0xA5);
-        case 0xB5: a = set_nz(read(zero_page_indexed(x))); return took(0xB5);
-        case 0xAD: a = set_nz(read(absolute())); return took(0xAD);
-        case 0xBD: a = set_nz(read(absolute_indexed_read(x))); return took(0xBD);
-        case 0xB9: a = set_nz(read(absolute_indexed_read(y))); return took(0xB9);
-        case 0xA1: a = set_nz(read(indexed_indirect())); return took(0xA1);
-        case 0xB1: a = set_nz(read(indirect_indexed_read())); return took(0xB1);
-        case 0xA2: x = set_nz(fetch_byte()); return took(0xA2);
-        case 0xA6: x = set_nz(read(zero_page())); return took(0xA6);
-        case 0xB6: x = set_nz(read(zero_page_indexed(y))); return took(0xB6);
-        case 0xAE: x = set_nz(read(absolute())); return took(0xAE);
-        case 0xBE: x = set_nz(read(absolute_indexed_read(y))); return took(0xBE);
-        case 0xA0: y = set_nz(fetch_byte()); return took(0xA0);
-        case 0xA4: y = set_nz(read(zero_page())); return took(0xA4);
-        case 0xB4: y = set_nz(read(zero_page_indexed(x))); return took(0xB4);
-        case 0xAC: y = set_nz(read(absolute())); return took(0xAC);
-        case 0xBC: y = set_nz(read(absolute_indexed_read(x))); return took(0xBC);
+    // Loads.
+    case 0xA9: a = set_nz(fetch_byte()); return took(0xA9);
+    case 0xA5: a = set_nz(read(zero_page())); return took(0xA5);
+    case 0xB5: a = set_nz(read(zero_page_indexed(x))); return took(0xB5);
+    case 0xAD: a = set_nz(read(absolute())); return took(0xAD);
+    case 0xBD: a = set_nz(read(absolute_indexed_read(x))); return took(0xBD);
+    case 0xB9: a = set_nz(read(absolute_indexed_read(y))); return took(0xB9);
+    case 0xA1: a = set_nz(read(indexed_indirect())); return took(0xA1);
+    case 0xB1: a = set_nz(read(indirect_indexed_read())); return took(0xB1);
+    case 0xA2: x = set_nz(fetch_byte()); return took(0xA2);
+    case 0xA6: x = set_nz(read(zero_page())); return took(0xA6);
+    case 0xB6: x = set_nz(read(zero_page_indexed(y))); return took(0xB6);
+    case 0xAE: x = set_nz(read(absolute())); return took(0xAE);
+    case 0xBE: x = set_nz(read(absolute_indexed_read(y))); return took(0xBE);
+    case 0xA0: y = set_nz(fetch_byte()); return took(0xA0);
+    case 0xA4: y = set_nz(read(zero_page())); return took(0xA4);
+    case 0xB4: y = set_nz(read(zero_page_indexed(x))); return took(0xB4);
+    case 0xAC: y = set_nz(read(absolute())); return took(0xAC);
+    case 0xBC: y = set_nz(read(absolute_indexed_read(x))); return took(0xBC);
 
-        // Stores.
-        case 0x85: write(zero_page(), a); return took(0x85);
-        case 0x95: write(zero_page_indexed(x), a); return took(0x95);
-        case 0x8D: write(absolute(), a); return took(0x8D);
-        case 0x9D: write(absolute_indexed(x), a); return took(0x9D);
-        case 0x99: write(absolute_indexed(y), a); return took(0x99);
-        case 0x81: write(indexed_indirect(), a); return took(0x81);
-        case 0x91: write(indirect_indexed(), a); return took(0x91);
-        case 0x86: write(zero_page(), x); return took(0x86);
-        case 0x96: write(zero_page_indexed(y), x); return took(0x96);
-        case 0x8E: write(absolute(), x); return took(0x8E);
-        case 0x84: write(zero_page(), y); return took(0x84);
-        case 0x94: write(zero_page_indexed(x), y); return took(0x94);
-        case 0x8C: write(absolute(), y); return took(0x8C);
+    // Stores.
+    case 0x85: write(zero_page(), a); return took(0x85);
+    case 0x95: write(zero_page_indexed(x), a); return took(0x95);
+    case 0x8D: write(absolute(), a); return took(0x8D);
+    case 0x9D: write(absolute_indexed(x), a); return took(0x9D);
+    case 0x99: write(absolute_indexed(y), a); return took(0x99);
+    case 0x81: write(indexed_indirect(), a); return took(0x81);
+    case 0x91: write(indirect_indexed(), a); return took(0x91);
+    case 0x86: write(zero_page(), x); return took(0x86);
+    case 0x96: write(zero_page_indexed(y), x); return took(0x96);
+    case 0x8E: write(absolute(), x); return took(0x8E);
+    case 0x84: write(zero_page(), y); return took(0x84);
+    case 0x94: write(zero_page_indexed(x), y); return took(0x94);
+    case 0x8C: write(absolute(), y); return took(0x8C);
 
-        // Transfers and the stack.
-        case 0xAA: x = set_nz(a); return took(0xAA);
-        case 0xA8: y = set_nz(a); return took(0xA8);
-        case 0x8A: a = set_nz(x); return took(0x8A);
-        case 0x98: a = set_nz(y); return took(0x98);
-        case 0xBA: x = set_nz(s); return took(0xBA);
-        case 0x9A: s = x; return took(0x9A);
-        case 0x48: push(a); return took(0x48);
-        case 0x08: push(pushed_status()); return took(0x08);
-        case 0x68: a = set_nz(pull()); return took(0x68);
-        case 0x28: pull_status(); return took(0x28);
+    // Transfers and the stack.
+    case 0xAA: x = set_nz(a); return took(0xAA);
+    case 0xA8: y = set_nz(a); return took(0xA8);
+    case 0x8A: a = set_nz(x); return took(0x8A);
+    case 0x98: a = set_nz(y); return took(0x98);
+    case 0xBA: x = set_nz(s); return took(0xBA);
+    case 0x9A: s = x; return took(0x9A);
+    case 0x48: push(a); return took(0x48);
+    case 0x08: push(pushed_status()); return took(0x08);
+    case 0x68: a = set_nz(pull()); return took(0x68);
+    case 0x28: pull_status(); return took(0x28);
 
-        // Logic and arithmetic.
-        case 0x29: a = set_nz(a & fetch_byte()); return took(0x29);
-        case 0x25: a = set_nz(a & read(zero_page())); return took(0x25);
-        case 0x35: a = set_nz(a & read(zero_page_indexed(x))); return took(0x35);
-        case 0x2D: a = set_nz(a & read(absolute())); return took(0x2D);
-        case 0x3D: a = set_nz(a & read(absolute_indexed_read(x))); return took(0x3D);
-        case 0x39: a = set_nz(a & read(absolute_indexed_read(y))); return took(0x39);
-        case 0x21: a = set_nz(a & read(indexed_indirect())); return took(0x21);
-        case 0x31: a = set_nz(a & read(indirect_indexed_read())); return took(0x31);
-        case 0x09: a = set_nz(a | fetch_byte()); return took(0x09);
-        case 0x05: a = set_nz(a | read(zero_page())); return took(0x05);
-        case 0x15: a = set_nz(a | read(zero_page_indexed(x))); return took(0x15);
-        case 0x0D: a = set_nz(a | read(absolute())); return took(0x0D);
-        case 0x1D: a = set_nz(a | read(absolute_indexed_read(x))); return took(0x1D);
-        case 0x19: a = set_nz(a | read(absolute_indexed_read(y))); return took(0x19);
-        case 0x01: a = set_nz(a | read(indexed_indirect())); return took(0x01);
-        case 0x11: a = set_nz(a | read(indirect_indexed_read())); return took(0x11);
-        case 0x49: a = set_nz(a ^ fetch_byte()); return took(0x49);
-        case 0x45: a = set_nz(a ^ read(zero_page())); return took(0x45);
-        case 0x55: a = set_nz(a ^ read(zero_page_indexed(x))); return took(0x55);
-        case 0x4D: a = set_nz(a ^ read(absolute())); return took(0x4D);
-        case 0x5D: a = set_nz(a ^ read(absolute_indexed_read(x))); return took(0x5D);
-        case 0x59: a = set_nz(a ^ read(absolute_indexed_read(y))); return took(0x59);
-        case 0x41: a = set_nz(a ^ read(indexed_indirect())); return took(0x41);
-        case 0x51: a = set_nz(a ^ read(indirect_indexed_read())); return took(0x51);
-        case 0x69: adc(fetch_byte()); return took(0x69);
-        case 0x65: adc(read(zero_page())); return took(0x65);
-        case 0x75: adc(read(zero_page_indexed(x))); return took(0x75);
-        case 0x6D: adc(read(absolute())); return took(0x6D);
-        case 0x7D: adc(read(absolute_indexed_read(x))); return took(0x7D);
-        case 0x79: adc(read(absolute_indexed_read(y))); return took(0x79);
-        case 0x61: adc(read(indexed_indirect())); return took(0x61);
-        case 0x71: adc(read(indirect_indexed_read())); return took(0x71);
-        case 0xE9: sbc(fetch_byte()); return took(0xE9);
-        case 0xE5: sbc(read(zero_page())); return took(0xE5);
-        case 0xF5: sbc(read(zero_page_indexed(x))); return took(0xF5);
-        case 0xED: sbc(read(absolute())); return took(0xED);
-        case 0xFD: sbc(read(absolute_indexed_read(x))); return took(0xFD);
-        case 0xF9: sbc(read(absolute_indexed_read(y))); return took(0xF9);
-        case 0xE1: sbc(read(indexed_indirect())); return took(0xE1);
-        case 0xF1: sbc(read(indirect_indexed_read())); return took(0xF1);
-        case 0xC9: compare(a, fetch_byte()); return took(0xC9);
-        case 0xC5: compare(a, read(zero_page())); return took(0xC5);
-        case 0xD5: compare(a, read(zero_page_indexed(x))); return took(0xD5);
-        case 0xCD: compare(a, read(absolute())); return took(0xCD);
-        case 0xDD: compare(a, read(absolute_indexed_read(x))); return took(0xDD);
-        case 0xD9: compare(a, read(absolute_indexed_read(y))); return took(0xD9);
-        case 0xC1: compare(a, read(indexed_indirect())); return took(0xC1);
-        case 0xD1: compare(a, read(indirect_indexed_read())); return took(0xD1);
-        case 0xE0: compare(x, fetch_byte()); return took(0xE0);
-        case 0xE4: compare(x, read(zero_page())); return took(0xE4);
-        case 0xEC: compare(x, read(absolute())); return took(0xEC);
-        case 0xC0: compare(y, fetch_byte()); return took(0xC0);
-        case 0xC4: compare(y, read(zero_page())); return took(0xC4);
-        case 0xCC: compare(y, read(absolute())); return took(0xCC);
-        case 0x24: bit(read(zero_page())); return took(0x24);
-        case 0x2C: bit(read(absolute())); return took(0x2C);
+    // Logic and arithmetic.
+    case 0x29: a = set_nz(a & fetch_byte()); return took(0x29);
+    case 0x25: a = set_nz(a & read(zero_page())); return took(0x25);
+    case 0x35: a = set_nz(a & read(zero_page_indexed(x))); return took(0x35);
+    case 0x2D: a = set_nz(a & read(absolute())); return took(0x2D);
+    case 0x3D: a = set_nz(a & read(absolute_indexed_read(x))); return took(0x3D);
+    case 0x39: a = set_nz(a & read(absolute_indexed_read(y))); return took(0x39);
+    case 0x21: a = set_nz(a & read(indexed_indirect())); return took(0x21);
+    case 0x31: a = set_nz(a & read(indirect_indexed_read())); return took(0x31);
+    case 0x09: a = set_nz(a | fetch_byte()); return took(0x09);
+    case 0x05: a = set_nz(a | read(zero_page())); return took(0x05);
+    case 0x15: a = set_nz(a | read(zero_page_indexed(x))); return took(0x15);
+    case 0x0D: a = set_nz(a | read(absolute())); return took(0x0D);
+    case 0x1D: a = set_nz(a | read(absolute_indexed_read(x))); return took(0x1D);
+    case 0x19: a = set_nz(a | read(absolute_indexed_read(y))); return took(0x19);
+    case 0x01: a = set_nz(a | read(indexed_indirect())); return took(0x01);
+    case 0x11: a = set_nz(a | read(indirect_indexed_read())); return took(0x11);
+    case 0x49: a = set_nz(a ^ fetch_byte()); return took(0x49);
+    case 0x45: a = set_nz(a ^ read(zero_page())); return took(0x45);
+    case 0x55: a = set_nz(a ^ read(zero_page_indexed(x))); return took(0x55);
+    case 0x4D: a = set_nz(a ^ read(absolute())); return took(0x4D);
+    case 0x5D: a = set_nz(a ^ read(absolute_indexed_read(x))); return took(0x5D);
+    case 0x59: a = set_nz(a ^ read(absolute_indexed_read(y))); return took(0x59);
+    case 0x41: a = set_nz(a ^ read(indexed_indirect())); return took(0x41);
+    case 0x51: a = set_nz(a ^ read(indirect_indexed_read())); return took(0x51);
+    case 0x69: adc(fetch_byte()); return took(0x69);
+    case 0x65: adc(read(zero_page())); return took(0x65);
+    case 0x75: adc(read(zero_page_indexed(x))); return took(0x75);
+    case 0x6D: adc(read(absolute())); return took(0x6D);
+    case 0x7D: adc(read(absolute_indexed_read(x))); return took(0x7D);
+    case 0x79: adc(read(absolute_indexed_read(y))); return took(0x79);
+    case 0x61: adc(read(indexed_indirect())); return took(0x61);
+    case 0x71: adc(read(indirect_indexed_read())); return took(0x71);
+    case 0xE9: sbc(fetch_byte()); return took(0xE9);
+    case 0xE5: sbc(read(zero_page())); return took(0xE5);
+    case 0xF5: sbc(read(zero_page_indexed(x))); return took(0xF5);
+    case 0xED: sbc(read(absolute())); return took(0xED);
+    case 0xFD: sbc(read(absolute_indexed_read(x))); return took(0xFD);
+    case 0xF9: sbc(read(absolute_indexed_read(y))); return took(0xF9);
+    case 0xE1: sbc(read(indexed_indirect())); return took(0xE1);
+    case 0xF1: sbc(read(indirect_indexed_read())); return took(0xF1);
+    case 0xC9: compare(a, fetch_byte()); return took(0xC9);
+    case 0xC5: compare(a, read(zero_page())); return took(0xC5);
+    case 0xD5: compare(a, read(zero_page_indexed(x))); return took(0xD5);
+    case 0xCD: compare(a, read(absolute())); return took(0xCD);
+    case 0xDD: compare(a, read(absolute_indexed_read(x))); return took(0xDD);
+    case 0xD9: compare(a, read(absolute_indexed_read(y))); return took(0xD9);
+    case 0xC1: compare(a, read(indexed_indirect())); return took(0xC1);
+    case 0xD1: compare(a, read(indirect_indexed_read())); return took(0xD1);
+    case 0xE0: compare(x, fetch_byte()); return took(0xE0);
+    case 0xE4: compare(x, read(zero_page())); return took(0xE4);
+    case 0xEC: compare(x, read(absolute())); return took(0xEC);
+    case 0xC0: compare(y, fetch_byte()); return took(0xC0);
+    case 0xC4: compare(y, read(zero_page())); return took(0xC4);
+    case 0xCC: compare(y, read(absolute())); return took(0xCC);
+    case 0x24: bit(read(zero_page())); return took(0x24);
+    case 0x2C: bit(read(absolute())); return took(0x2C);
 
-        // Shifts, rotates, increments and decrements.
-        case 0x0A: a = asl(a); return took(0x0A);
-        case 0x06: modify(zero_page(), Change::ShiftLeft); return took(0x06);
-        case 0x16: modify(zero_page_indexed(x), Change::ShiftLeft); return took(0x16);
-        case 0x0E: modify(absolute(), Change::ShiftLeft); return took(0x0E);
-        case 0x1E: modify(absolute_indexed(x), Change::ShiftLeft); return took(0x1E);
-        case 0x4A: a = lsr(a); return took(0x4A);
-        case 0x46: modify(zero_page(), Change::ShiftRight); return took(0x46);
-        case 0x56: modify(zero_page_indexed(x), Change::ShiftRight); return took(0x56);
-        case 0x4E: modify(absolute(), Change::ShiftRight); return took(0x4E);
-        case 0x5E: modify(absolute_indexed(x), Change::ShiftRight); return took(0x5E);
-        case 0x2A: a = rol(a); return took(0x2A);
-        case 0x26: modify(zero_page(), Change::RotateLeft); return took(0x26);
-        case 0x36: modify(zero_page_indexed(x), Change::RotateLeft); return took(0x36);
-        case 0x2E: modify(absolute(), Change::RotateLeft); return took(0x2E);
-        case 0x3E: modify(absolute_indexed(x), Change::RotateLeft); return took(0x3E);
-        case 0x6A: a = ror(a); return took(0x6A);
-        case 0x66: modify(zero_page(), Change::RotateRight); return took(0x66);
-        case 0x76: modify(zero_page_indexed(x), Change::RotateRight); return took(0x76);
-        case 0x6E: modify(absolute(), Change::RotateRight); return took(0x6E);
-        case 0x7E: modify(absolute_indexed(x), Change::RotateRight); return took(0x7E);
-        case 0xE6: modify(zero_page(), Change::Increment); return took(0xE6);
-        case 0xF6: modify(zero_page_indexed(x), Change::Increment); return took(0xF6);
-        case 0xEE: modify(absolute(), Change::Increment); return took(0xEE);
-        case 0xFE: modify(absolute_indexed(x), Change::Increment); return took(0xFE);
-        case 0xC6: modify(zero_page(), Change::Decrement); return took(0xC6);
-        case 0xD6: modify(zero_page_indexed(x), Change::Decrement); return took(0xD6);
-        case 0xCE: modify(absolute(), Change::Decrement); return took(0xCE);
-        case 0xDE: modify(absolute_indexed(x), Change::Decrement); return took(0xDE);
-        case 0xE8: x = inc(x); return took(0xE8);
-        case 0xC8: y = inc(y); return took(0xC8);
-        case 0xCA: x = dec(x); return took(0xCA);
-        case 0x88: y = dec(y); return took(0x88);
+    // Shifts, rotates, increments and decrements.
+    case 0x0A: a = asl(a); return took(0x0A);
+    case 0x06: modify(zero_page(), Change::ShiftLeft); return took(0x06);
+    case 0x16: modify(zero_page_indexed(x), Change::ShiftLeft); return took(0x16);
+    case 0x0E: modify(absolute(), Change::ShiftLeft); return took(0x0E);
+    case 0x1E: modify(absolute_indexed(x), Change::ShiftLeft); return took(0x1E);
+    case 0x4A: a = lsr(a); return took(0x4A);
+    case 0x46: modify(zero_page(), Change::ShiftRight); return took(0x46);
+    case 0x56: modify(zero_page_indexed(x), Change::ShiftRight); return took(0x56);
+    case 0x4E: modify(absolute(), Change::ShiftRight); return took(0x4E);
+    case 0x5E: modify(absolute_indexed(x), Change::ShiftRight); return took(0x5E);
+    case 0x2A: a = rol(a); return took(0x2A);
+    case 0x26: modify(zero_page(), Change::RotateLeft); return took(0x26);
+    case 0x36: modify(zero_page_indexed(x), Change::RotateLeft); return took(0x36);
+    case 0x2E: modify(absolute(), Change::RotateLeft); return took(0x2E);
+    case 0x3E: modify(absolute_indexed(x), Change::RotateLeft); return took(0x3E);
+    case 0x6A: a = ror(a); return took(0x6A);
+    case 0x66: modify(zero_page(), Change::RotateRight); return took(0x66);
+    case 0x76: modify(zero_page_indexed(x), Change::RotateRight); return took(0x76);
+    case 0x6E: modify(absolute(), Change::RotateRight); return took(0x6E);
+    case 0x7E: modify(absolute_indexed(x), Change::RotateRight); return took(0x7E);
+    case 0xE6: modify(zero_page(), Change::Increment); return took(0xE6);
+    case 0xF6: modify(zero_page_indexed(x), Change::Increment); return took(0xF6);
+    case 0xEE: modify(absolute(), Change::Increment); return took(0xEE);
+    case 0xFE: modify(absolute_indexed(x), Change::Increment); return took(0xFE);
+    case 0xC6: modify(zero_page(), Change::Decrement); return took(0xC6);
+    case 0xD6: modify(zero_page_indexed(x), Change::Decrement); return took(0xD6);
+    case 0xCE: modify(absolute(), Change::Decrement); return took(0xCE);
+    case 0xDE: modify(absolute_indexed(x), Change::Decrement); return took(0xDE);
+    case 0xE8: x = inc(x); return took(0xE8);
+    case 0xC8: y = inc(y); return took(0xC8);
+    case 0xCA: x = dec(x); return took(0xCA);
+    case 0x88: y = dec(y); return took(0x88);
 
-        // Flags.
-        case 0x18: set_flag(FlagCarry, false); return took(0x18);
-        case 0x38: set_flag(FlagCarry, true); return took(0x38);
-        case 0x58: set_flag(FlagInterrupt, false); return took(0x58);
-        case 0x78: set_flag(FlagInterrupt, true); return took(0x78);
-        case 0xB8: set_flag(FlagOverflow, false); return took(0xB8);
-        case 0xD8: set_flag(FlagDecimal, false); return took(0xD8);
-        case 0xF8: set_flag(FlagDecimal, true); return took(0xF8);
+    // Flags.
+    case 0x18: set_flag(FlagCarry, false); return took(0x18);
+    case 0x38: set_flag(FlagCarry, true); return took(0x38);
+    case 0x58: set_flag(FlagInterrupt, false); return took(0x58);
+    case 0x78: set_flag(FlagInterrupt, true); return took(0x78);
+    case 0xB8: set_flag(FlagOverflow, false); return took(0xB8);
+    case 0xD8: set_flag(FlagDecimal, false); return took(0xD8);
+    case 0xF8: set_flag(FlagDecimal, true); return took(0xF8);
 
-        // Branches.
-        case 0x10: branch(!(p & FlagNegative)); return took(0x10);
-        case 0x30: branch(p & FlagNegative); return took(0x30);
-        case 0x50: branch(!(p & FlagOverflow)); return took(0x50);
-        case 0x70: branch(p & FlagOverflow); return took(0x70);
-        case 0x90: branch(!(p & FlagCarry)); return took(0x90);
-        case 0xB0: branch(p & FlagCarry); return took(0xB0);
-        case 0xD0: branch(!(p & FlagZero)); return took(0xD0);
-        case 0xF0: branch(p & FlagZero); return took(0xF0);
+    // Branches.
+    case 0x10: branch(!(p & FlagNegative)); return took(0x10);
+    case 0x30: branch(p & FlagNegative); return took(0x30);
+    case 0x50: branch(!(p & FlagOverflow)); return took(0x50);
+    case 0x70: branch(p & FlagOverflow); return took(0x70);
+    case 0x90: branch(!(p & FlagCarry)); return took(0x90);
+    case 0xB0: branch(p & FlagCarry); return took(0xB0);
+    case 0xD0: branch(!(p & FlagZero)); return took(0xD0);
+    case 0xF0: branch(p & FlagZero); return took(0xF0);
 
-        // Jumps, calls, returns and BRK.
-        case 0x4C: pc = absolute(); return took(0x4C);
-        case 0x6C: {
-            // The NMOS part does not carry into the pointer's high byte:
-            // JMP (0x30FF) takes its target from 0x30FF and 0x3000.
-            const std::uint16_t pointer = absolute();
-            const std::uint8_t low = read(pointer);
-            const std::uint8_t high =
-                read(static_cast<std::uint16_t>((pointer & 0xFF00) | ((pointer + 1) & 0x00FF)));
-            pc = static_cast<std::uint16_t>(low | high << 8);
-            return took(0x6C);
-        }
-        case 0x20: {
-            // The return address pushed is that of JSR's last byte.
-            const std::uint16_t target = absolute();
-            push_word(static_cast<std::uint16_t>(pc - 1));
-            pc = target;
-            return took(0x20);
-        }
-        case 0x60: pc = static_cast<std::uint16_t>(pull_word() + 1); return took(0x60);
-        case 0x40:
-            pull_status();
-            pc = pull_word();
-            return took(0x40);
-        case 0x00: {
-            // BRK skips a padding byte: it pushes the address of the opcode
-            // plus two, then P with B set, and enters through the IRQ vector.
-            push_word(static_cast<std::uint16_t>(pc + 1));
-            push(pushed_status());
-            set_flag(FlagInterrupt, true);
-            const std::uint8_t low = read(kIrqVector);
-            const std::uint8_t high = read(kIrqVector + 1);
-            pc = static_cast<std::uint16_t>(low | high << 8);
-            return took(0x00);
-        }
-        case 0xEA: return took(0xEA);  // NOP
+    // Jumps, calls, returns and BRK.
+    case 0x4C: pc = absolute(); return took(0x4C);
+    case 0x6C: {
+        // The NMOS part does not carry into the pointer's high byte:
+        // JMP (0x30FF) takes its target from 0x30FF and 0x3000.
+        const std::uint16_t pointer = absolute();
+        const std::uint8_t low = read(pointer);
+        const std::uint8_t high = read(static_cast<std::uint16_t>((pointer & 0xFF00) | ((pointer + 1) & 0x00FF)));
+        pc = static_cast<std::uint16_t>(low | high << 8);
+        return took(0x6C);
+    }
+    case 0x20: {
+        // The return address pushed is that of JSR's last byte.
+        const std::uint16_t target = absolute();
+        push_word(static_cast<std::uint16_t>(pc - 1));
+        pc = target;
+        return took(0x20);
+    }
+    case 0x60: pc = static_cast<std::uint16_t>(pull_word() + 1); return took(0x60);
+    case 0x40:
+        pull_status();
+        pc = pull_word();
+        return took(0x40);
+    case 0x00: {
+        // BRK skips a padding byte: it pushes the address of the opcode
+        // plus two, then P with B set, and enters through the IRQ vector.
+        push_word(static_cast<std::uint16_t>(pc + 1));
+        push(pushed_status());
+        set_flag(FlagInterrupt, true);
+        const std::uint8_t low = read(kIrqVector);
+        const std::uint8_t high = read(kIrqVector + 1);
+        pc = static_cast<std::uint16_t>(low | high << 8);
+        return took(0x00);
+    }
+    case 0xEA: return took(0xEA);  // NOP
 
-        default: return 0;
+    default: return 0;
     }
 }
 
@@ -498,7 +523,8 @@ unsigned Core<Bus>::execute(std::uint8_t opcode) {
 // inlined too, so a bus keeps its rare slow paths (reports, errors) in
 // functions defined in another file or marked [[gnu::noinline]].
 template <class Bus>
-[[gnu::flatten]] StepStatus step(Cpu& cpu, Bus& bus) {
+[[gnu::flatten]] StepStatus step(Cpu& cpu, Bus& bus)
+{
     const std::uint8_t opcode = bus.fetch(cpu.pc);
     detail::Core<Bus> core{bus, static_cast<std::uint16_t>(cpu.pc + 1), cpu.a, cpu.x, cpu.y, cpu.s, cpu.p};
     // The two counters are updated in different blocks on purpose: stored

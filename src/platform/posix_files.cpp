@@ -31,7 +31,6 @@ std::string base_name_of(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-
 }  // namespace
 
 void close_handle(std::intptr_t handle)

@@ -87,8 +87,8 @@ Ownership file_ownership(HANDLE file)
 {
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const DWORD error = ::GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
-                                          nullptr, nullptr, &descriptor);
+    const DWORD error = ::GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                                          nullptr, &descriptor);
     if (error != ERROR_SUCCESS) {
         fail_with(error);
         return Ownership::Unknown;
@@ -162,12 +162,13 @@ void close_handle(std::intptr_t handle)
 std::string last_error_text()
 {
     if (g_last_error == kBatchFileError) {
-        return g_error_insert + " is a batch file, which only cmd.exe runs; tailpack starts programs (.exe, .com) directly";
+        return g_error_insert +
+               " is a batch file, which only cmd.exe runs; tailpack starts programs (.exe, .com) directly";
     }
     wchar_t* buffer = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        g_last_error, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, g_last_error, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
     std::string text;
     if (length == 0 || buffer == nullptr) {
         char number[32];
@@ -237,15 +238,15 @@ OpenResult open_for_reading(const std::string& path, ReadRule rule, File& file, 
     // denied", as it does to any program. Opening a pipe or device never
     // waits for the other end.
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | (rule == ReadRule::NoLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    const HANDLE handle = ::CreateFileW(to_wide(path).c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, flags, nullptr);
+    const HANDLE handle =
+        ::CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         fail();
         return OpenResult::Failed;
     }
     OpenResult result = OpenResult::Opened;
-    BY_HANDLE_FILE_INFORMATION information {};
+    BY_HANDLE_FILE_INFORMATION information{};
     if (::GetFileType(handle) != FILE_TYPE_DISK) {
         result = OpenResult::NotRegularFile;  // a pipe or device
     } else if (!::GetFileInformationByHandle(handle, &information)) {
@@ -269,7 +270,7 @@ OpenResult open_for_reading(const std::string& path, ReadRule rule, File& file, 
 
 bool identify_file(const File& file, FileIdentity& identity)
 {
-    BY_HANDLE_FILE_INFORMATION information {};
+    BY_HANDLE_FILE_INFORMATION information{};
     if (!::GetFileInformationByHandle(handle_of(file), &information)) {
         return fail();
     }
@@ -307,7 +308,7 @@ bool create_new_file(const std::string& path, NewFileAccess access, File& file)
     // access list of the user alone; the user's other programs may still
     // open it for writing. CREATE_NEW fails on any name that is taken, a
     // link's included.
-    SECURITY_ATTRIBUTES security {};
+    SECURITY_ATTRIBUTES security{};
     security.nLength = sizeof security;
     const OwnerOnlyAccess owner_only;
     if (access == NewFileAccess::Private) {
@@ -316,10 +317,9 @@ bool create_new_file(const std::string& path, NewFileAccess access, File& file)
         }
         security.lpSecurityDescriptor = owner_only.get();
     }
-    const HANDLE handle =
-        ::CreateFileW(to_wide(path).c_str(), GENERIC_WRITE | GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                      access == NewFileAccess::Private ? &security : nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                      nullptr);
+    const HANDLE handle = ::CreateFileW(
+        to_wide(path).c_str(), GENERIC_WRITE | GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        access == NewFileAccess::Private ? &security : nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return fail();
     }
@@ -379,8 +379,8 @@ LockResult try_lock(const std::string& path, File& lock)
     const std::wstring wide_path = to_wide(path);
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
-    HANDLE handle = ::CreateFileW(wide_path.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
-                                  flags, nullptr);
+    HANDLE handle =
+        ::CreateFileW(wide_path.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
         handle = ::CreateFileW(wide_path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, flags, nullptr);
     }
@@ -391,7 +391,7 @@ LockResult try_lock(const std::string& path, File& lock)
                    ? LockResult::NoLockFile
                    : LockResult::CannotLock;
     }
-    BY_HANDLE_FILE_INFORMATION information {};
+    BY_HANDLE_FILE_INFORMATION information{};
     if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &information) ||
         (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
         fail_with(ERROR_INVALID_PARAMETER);  // a device or link under the lock file's name
@@ -399,7 +399,7 @@ LockResult try_lock(const std::string& path, File& lock)
         return LockResult::CannotLock;
     }
     lock = File(reinterpret_cast<std::intptr_t>(handle));
-    OVERLAPPED at_start {};
+    OVERLAPPED at_start{};
     if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at_start)) {
         return LockResult::Locked;
     }
@@ -413,13 +413,13 @@ LockResult try_lock(const std::string& path, File& lock)
 
 bool wait_for_lock(const File& lock)
 {
-    OVERLAPPED at_start {};
+    OVERLAPPED at_start{};
     return ::LockFileEx(handle_of(lock), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at_start) || fail();
 }
 
 void release_lock(File& lock)
 {
-    OVERLAPPED at_start {};
+    OVERLAPPED at_start{};
     ::UnlockFileEx(handle_of(lock), 0, 1, 0, &at_start);
     lock.reset();
 }

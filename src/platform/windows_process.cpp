@@ -114,8 +114,7 @@ std::optional<std::wstring> find_program(const std::string& name)
     const std::wstring wide_name = to_wide(name);
     const std::size_t last_separator = wide_name.find_last_of(L"\\/:");
     const bool has_folder = last_separator != std::wstring::npos;
-    const bool has_extension =
-        wide_name.find(L'.', has_folder ? last_separator + 1 : 0) != std::wstring::npos;
+    const bool has_extension = wide_name.find(L'.', has_folder ? last_separator + 1 : 0) != std::wstring::npos;
 
     std::vector<std::wstring> folders;
     if (has_folder) {
@@ -177,8 +176,7 @@ BOOL WINAPI note_console_event(DWORD event)
     case CTRL_CLOSE_EVENT:
         signal_number = 1;  // SIGHUP
         break;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
     int none = 0;
     g_interrupting_signal.compare_exchange_strong(none, signal_number);
@@ -216,7 +214,7 @@ HANDLE make_kill_on_close_job()
     if (job == nullptr) {
         return nullptr;
     }
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits {};
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     if (!::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
         ::CloseHandle(job);
@@ -335,10 +333,10 @@ ProgramResult run_program(const std::vector<std::string>& arguments, const File*
 
     const ConsoleWatch watch;
     const InheritedStreams streams;
-    STARTUPINFOW startup {};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     streams.fill(startup);
-    PROCESS_INFORMATION process {};
+    PROCESS_INFORMATION process{};
     if (!::CreateProcessW(program->c_str(), wide_line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
                           nullptr, &startup, &process)) {
         fail_with(::GetLastError(), to_utf8(*program));
@@ -410,8 +408,7 @@ BOOL WINAPI hold_console_event(DWORD event)
     case CTRL_CLOSE_EVENT:
         signal_number = 1;  // SIGHUP
         break;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
     int none = 0;
     g_held_interrupt.compare_exchange_strong(none, signal_number);

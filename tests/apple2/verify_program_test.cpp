@@ -19,8 +19,14 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint16_t kStub = 0x080D;  // where the stub starts behind "CALL 2061"
 constexpr std::uint16_t kLoad = 0x0C00;
 
-std::uint8_t low(std::uint16_t address) { return static_cast<std::uint8_t>(address & 0xFF); }
-std::uint8_t high(std::uint16_t address) { return static_cast<std::uint8_t>(address >> 8); }
+std::uint8_t low(std::uint16_t address)
+{
+    return static_cast<std::uint8_t>(address & 0xFF);
+}
+std::uint8_t high(std::uint16_t address)
+{
+    return static_cast<std::uint8_t>(address >> 8);
+}
 
 Bytes operator+(Bytes left, const Bytes& right)
 {
@@ -29,9 +35,18 @@ Bytes operator+(Bytes left, const Bytes& right)
 }
 
 // Instructions with an absolute address.
-Bytes lda(std::uint16_t address) { return {0xAD, low(address), high(address)}; }
-Bytes sta(std::uint16_t address) { return {0x8D, low(address), high(address)}; }
-Bytes jmp(std::uint16_t address) { return {0x4C, low(address), high(address)}; }
+Bytes lda(std::uint16_t address)
+{
+    return {0xAD, low(address), high(address)};
+}
+Bytes sta(std::uint16_t address)
+{
+    return {0x8D, low(address), high(address)};
+}
+Bytes jmp(std::uint16_t address)
+{
+    return {0x4C, low(address), high(address)};
+}
 
 // The program as the converter leaves it: link, line 10, CALL, the text after
 // it, end of line, end of program, then the stub.
@@ -48,7 +63,10 @@ Bytes basic_program(const std::string& call_text, const Bytes& stub)
     return program + stub;
 }
 
-Bytes stub_program(const Bytes& stub) { return basic_program("2061", stub); }
+Bytes stub_program(const Bytes& stub)
+{
+    return basic_program("2061", stub);
+}
 
 constexpr std::size_t kCopyLength = 13;  // the copy loop, from the stub's start
 
@@ -62,12 +80,14 @@ Bytes copying_program(const Bytes& image, std::uint16_t load, std::uint16_t star
     }
     const auto source = static_cast<std::uint16_t>(kStub + kCopyLength + extra.size() + 3);
     const Bytes loop = {
-        0xA0, 0x00,                              // LDY #0
-        0xB9, low(source), high(source),         // LDA source,Y
-        0x99, low(load), high(load),             // STA load,Y
-        0xC8,                                    // INY
-        0xC0, static_cast<std::uint8_t>(copied),  // CPY #copied
-        0xD0, 0xF5,                              // BNE to the LDA
+        0xA0,         0x00,  // LDY #0
+        0xB9,         low(source),
+        high(source),  // LDA source,Y
+        0x99,         low(load),
+        high(load),                                       // STA load,Y
+        0xC8,                                             // INY
+        0xC0,         static_cast<std::uint8_t>(copied),  // CPY #copied
+        0xD0,         0xF5,                               // BNE to the LDA
     };
     return stub_program(loop + extra + jmp(start) + image);
 }
@@ -116,8 +136,7 @@ TEST(VerifyProgram, CopyStubThatRebuildsTheImageIsVerified)
 TEST(VerifyProgram, EntryInsideTheImageIsVerified)
 {
     const Bytes image = test_image(16);
-    EXPECT_EQ(verify(copying_program(image, 0x2000, 0x2005), image, 0x2000, 0x2005).outcome,
-              VerifyOutcome::Verified);
+    EXPECT_EQ(verify(copying_program(image, 0x2000, 0x2005), image, 0x2000, 0x2005).outcome, VerifyOutcome::Verified);
 }
 
 // A stub that unpacks over itself: it moves a copy loop to 0300 and runs it
@@ -132,19 +151,33 @@ Bytes self_entering_program(const Bytes& image, std::size_t copied, std::uint16_
     const std::size_t loop_length = 16 + extra.size();
     constexpr auto loop_source = static_cast<std::uint16_t>(kStub + kHeadLength);
     const auto image_source = static_cast<std::uint16_t>(loop_source + loop_length);
-    const Bytes head = Bytes{0xA2, static_cast<std::uint8_t>(loop_length - 1),  // LDX #length-1
-                             0xBD, low(loop_source), high(loop_source),         // LDA loop,X
-                             0x9D, low(kLoop), high(kLoop),                     // STA 0300,X
-                             0xCA,                                              // DEX
-                             0x10, 0xF7} +                                      // BPL to the LDA
+    const Bytes head = Bytes{0xA2,
+                             static_cast<std::uint8_t>(loop_length - 1),  // LDX #length-1
+                             0xBD,
+                             low(loop_source),
+                             high(loop_source),  // LDA loop,X
+                             0x9D,
+                             low(kLoop),
+                             high(kLoop),  // STA 0300,X
+                             0xCA,         // DEX
+                             0x10,
+                             0xF7} +  // BPL to the LDA
                        jmp(kLoop);
-    const Bytes loop = Bytes{0xA0, 0x00,                                     // LDY #0
-                             0xB9, low(image_source), high(image_source),       // LDA image,Y
-                             0x99, low(destination), high(destination),         // STA destination,Y
-                             0xC8,                                              // INY
-                             0xC0, static_cast<std::uint8_t>(copied),           // CPY #copied
-                             0xD0, 0xF5} +                                      // BNE to the LDA
-                       extra + jmp(entry);
+    const Bytes loop = Bytes{0xA0,
+                             0x00,  // LDY #0
+                             0xB9,
+                             low(image_source),
+                             high(image_source),  // LDA image,Y
+                             0x99,
+                             low(destination),
+                             high(destination),  // STA destination,Y
+                             0xC8,               // INY
+                             0xC0,
+                             static_cast<std::uint8_t>(copied),  // CPY #copied
+                             0xD0,
+                             0xF5} +  // BNE to the LDA
+                       extra +
+                       jmp(entry);
     return stub_program(head + loop + image);
 }
 
@@ -208,25 +241,46 @@ TEST(VerifyProgram, AnArrivalBeforeTheImageIsInPlaceDoesNotEndTheRun)
         "16 of 16 unpacked bytes differ from the image, the first at 080F (expected 47, found BD)";
     const std::string vectors = "the unpacker wrote to the page-3 vectors at 03F2";
     const std::vector<Case> cases = {
-        {"unpacks and enters", self_entering_program(image, 16, kEntry, kEntry), VerifyOutcome::Verified, "",
-         kStartUp + 1 + 16 * 5 + 1, {}},
+        {"unpacks and enters",
+         self_entering_program(image, 16, kEntry, kEntry),
+         VerifyOutcome::Verified,
+         "",
+         kStartUp + 1 + 16 * 5 + 1,
+         {}},
         // Once the image is in place the first arrival is the one that counts.
-        {"I/O after the first arrival", self_entering_program(image, 16, kEntry, kEntry, sta(0xC000)),
+        {"I/O after the first arrival",
+         self_entering_program(image, 16, kEntry, kEntry, sta(0xC000)),
          VerifyOutcome::Failed,
          "the unpacker wrote to I/O at C000 (instruction at 030D); 1 access to C000-FFFF in all",
-         kLongerStartUp + 1 + 16 * 5 + 1 + 1, {}},
-        {"vectors after the first arrival", self_entering_program(image, 16, kEntry, kEntry, sta(0x03F2)),
-         VerifyOutcome::Verified, "", kLongerStartUp + 1 + 16 * 5 + 1 + 1, {vectors}},
+         kLongerStartUp + 1 + 16 * 5 + 1 + 1,
+         {}},
+        {"vectors after the first arrival",
+         self_entering_program(image, 16, kEntry, kEntry, sta(0x03F2)),
+         VerifyOutcome::Verified,
+         "",
+         kLongerStartUp + 1 + 16 * 5 + 1 + 1,
+         {vectors}},
         // One byte short, the image is never in place: the JMP to 080F runs
         // its first byte, 47, which is no documented opcode. The run is
         // judged as it stood at the first arrival, without what came after.
-        {"one byte short", self_entering_program(image, 15, kEntry, kEntry), VerifyOutcome::Failed,
-         at_first_arrival, 1, {}},
+        {"one byte short",
+         self_entering_program(image, 15, kEntry, kEntry),
+         VerifyOutcome::Failed,
+         at_first_arrival,
+         1,
+         {}},
         {"one byte short, I/O after the first arrival",
-         self_entering_program(image, 15, kEntry, kEntry, sta(0xC000) + sta(0x03F2)), VerifyOutcome::Failed,
-         at_first_arrival, 1, {}},
-        {"never comes back", self_entering_program(image, 16, kEntry, 0xD000), VerifyOutcome::Failed,
-         at_first_arrival, 1, {}},
+         self_entering_program(image, 15, kEntry, kEntry, sta(0xC000) + sta(0x03F2)),
+         VerifyOutcome::Failed,
+         at_first_arrival,
+         1,
+         {}},
+        {"never comes back",
+         self_entering_program(image, 16, kEntry, 0xD000),
+         VerifyOutcome::Failed,
+         at_first_arrival,
+         1,
+         {}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -341,9 +395,8 @@ TEST(VerifyProgram, StubThatCopiesUninitialisedRamFailsOnTheSecondFill)
     const Bytes image = {0x00};
     const VerifyReport report = verify(stub_program(lda(0x3000) + sta(kLoad) + jmp(kLoad)), image);
     EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
-    EXPECT_EQ(report.reason,
-              "1 of 1 unpacked bytes differ from the image, the first at 0C00 (expected 00, found FF)"
-              " with free RAM filled with FF");
+    EXPECT_EQ(report.reason, "1 of 1 unpacked bytes differ from the image, the first at 0C00 (expected 00, found FF)"
+                             " with free RAM filled with FF");
     EXPECT_EQ(report.instructions, 3u);
 }
 
@@ -368,7 +421,9 @@ TEST(VerifyProgram, ImageBytesThatNothingWroteFailOnTheSecondFill)
         std::string reason;
     };
     const std::vector<Case> cases = {
-        {"never written", stub_program(jmp(kLoad)), {0x00, 0x00, 0x00},
+        {"never written",
+         stub_program(jmp(kLoad)),
+         {0x00, 0x00, 0x00},
          "3 of 3 unpacked bytes differ from the image, the first at 0C00 (expected 00, found FF)"
          " with free RAM filled with FF"},
         {"last byte never written", copying_program(ends_in_zero, kLoad, kLoad, {}, 15), ends_in_zero,
@@ -400,12 +455,11 @@ TEST(VerifyProgram, OneRunDecidesWhenNothingDependedOnRamThatNobodySet)
     const std::vector<Case> cases = {
         {"a copy from the program", copying_program(image, kLoad, kLoad), kLoad, kLoad, 1, kCopyCycles},
         // The same copy after a read of a byte nobody set, which it ignores.
-        {"a read of free RAM", copying_program(image, kLoad, kLoad, lda(0x3000)), kLoad, kLoad, 2,
-         kCopyCycles + 4},
+        {"a read of free RAM", copying_program(image, kLoad, kLoad, lda(0x3000)), kLoad, kLoad, 2, kCopyCycles + 4},
         // Passed on each turn of the copy, with image bytes only the fill
         // holds: the other fill might have them in place earlier.
-        {"an earlier arrival with bytes of the image unset", copying_program(image, kLoad, 0x080F), kLoad, 0x080F,
-         2, kCopyCycles},
+        {"an earlier arrival with bytes of the image unset", copying_program(image, kLoad, 0x080F), kLoad, 0x080F, 2,
+         kCopyCycles},
         // Passed once before the image is there, but its place is the
         // program's own bytes, which the load set.
         {"an earlier arrival with the image's place set", self_entering_program(image, 16, 0x080F, 0x080F), 0x080F,
@@ -554,7 +608,9 @@ TEST(VerifyProgram, CallAddressIsReadAsApplesoftReadsIt)
         {" 2 4 0 1", "the unpacker hit BRK at 0961 before reaching 0C00"},
         {"2402:", "the unpacker hit BRK at 0962 before reaching 0C00"},
         {"-63135", "the unpacker hit BRK at 0961 before reaching 0C00"},
-        {"\xC9" "63134", "the unpacker hit BRK at 0962 before reaching 0C00"},  // the minus token
+        {"\xC9"
+         "63134",
+         "the unpacker hit BRK at 0962 before reaching 0C00"},  // the minus token
         {" - 6 3 1 3 3", "the unpacker hit BRK at 0963 before reaching 0C00"},
         {"49151", "the unpacker hit BRK at BFFF before reaching 0C00"},
         {"-16385", "the unpacker hit BRK at BFFF before reaching 0C00"},
@@ -660,22 +716,39 @@ TEST(VerifyProgram, WritesOutsideTheImageAndTheWorkRamAreHeldAgainstTheUnpacker)
         std::vector<std::string> warnings;
     };
     const std::vector<Case> cases = {
-        {"work RAM", sta(0x0000) + sta(0x00FF) + sta(0x0100) + sta(0x01FF) + sta(0x0200) + sta(0x03CF),
-         VerifyOutcome::Verified, "", {}},
+        {"work RAM",
+         sta(0x0000) + sta(0x00FF) + sta(0x0100) + sta(0x01FF) + sta(0x0200) + sta(0x03CF),
+         VerifyOutcome::Verified,
+         "",
+         {}},
         {"the 8 bytes below the image", sta(0x0BF8) + sta(0x0BFF), VerifyOutcome::Verified, "", {}},
         {"the program's own first and last bytes", own_ends, VerifyOutcome::Verified, "", {}},
-        {"just past the image", sta(0x0C10), VerifyOutcome::Failed,
-         "the unpacker also wrote 1 byte at 0C10 past the image", {}},
-        {"past the image, each byte counted once", sta(0x0C11) + sta(0x0C10) + sta(0x0C20) + sta(0x0C11),
-         VerifyOutcome::Failed, "the unpacker also wrote 3 bytes at 0C10-0C11, 0C20 past the image", {}},
-        {"up to the global page", sta(0xBEFF) + sta(0xBF00), VerifyOutcome::Failed,
+        {"just past the image",
+         sta(0x0C10),
+         VerifyOutcome::Failed,
+         "the unpacker also wrote 1 byte at 0C10 past the image",
+         {}},
+        {"past the image, each byte counted once",
+         sta(0x0C11) + sta(0x0C10) + sta(0x0C20) + sta(0x0C11),
+         VerifyOutcome::Failed,
+         "the unpacker also wrote 3 bytes at 0C10-0C11, 0C20 past the image",
+         {}},
+        {"up to the global page",
+         sta(0xBEFF) + sta(0xBF00),
+         VerifyOutcome::Failed,
          "the unpacker also wrote 1 byte at BEFF past the image",
          {"the unpacker wrote to the ProDOS global page at BF00"}},
-        {"below the image", sta(0x0BF7) + sta(0x0400) + sta(0x0401) + sta(0x0839), VerifyOutcome::Verified, "",
+        {"below the image",
+         sta(0x0BF7) + sta(0x0400) + sta(0x0401) + sta(0x0839),
+         VerifyOutcome::Verified,
+         "",
          {"the unpacker also wrote 4 bytes at 0400-0401, 0839, 0BF7 below the image"}},
-        {"below and past", sta(0x0400) + sta(0x03F2) + sta(0x0C10), VerifyOutcome::Failed,
+        {"below and past",
+         sta(0x0400) + sta(0x03F2) + sta(0x0C10),
+         VerifyOutcome::Failed,
          "the unpacker also wrote 1 byte at 0C10 past the image",
-         {"the unpacker wrote to the page-3 vectors at 03F2", "the unpacker also wrote 1 byte at 0400 below the image"}},
+         {"the unpacker wrote to the page-3 vectors at 03F2",
+          "the unpacker also wrote 1 byte at 0400 below the image"}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

@@ -8,9 +8,8 @@
 namespace tailpack {
 namespace {
 
-const char* const kBinWarning =
-    "WARNING: CiderPress tail indicates file is not of BIN type.\n"
-    "         Resulting file may be unusable.\n";
+const char* const kBinWarning = "WARNING: CiderPress tail indicates file is not of BIN type.\n"
+                                "         Resulting file may be unusable.\n";
 
 struct TailCase {
     const char* source_path;
@@ -39,14 +38,10 @@ TEST(ParseTail, EveryOutcomeWithItsMessages)
         {"GAME#06BFFF", TailOk, 0xBFFF, ""},
         {"GAME#FC0801", TailOk, 0x0801, kBinWarning},
         {"GAME#6 0800", TailOk, 0x0800, kBinWarning},
-        {"GAME#06C000", TailBadAddress, 0,
-         "CiderPress tail address tag is not a valid hex value (C000)\n"},
-        {"GAME#06ffff", TailBadAddress, 0,
-         "CiderPress tail address tag is not a valid hex value (ffff)\n"},
-        {"GAME#0608G0", TailBadAddress, 0,
-         "CiderPress tail address tag is not a valid hex value (08G0)\n"},
-        {"GAME#06 800", TailBadAddress, 0,
-         "CiderPress tail address tag is not a valid hex value ( 800)\n"},
+        {"GAME#06C000", TailBadAddress, 0, "CiderPress tail address tag is not a valid hex value (C000)\n"},
+        {"GAME#06ffff", TailBadAddress, 0, "CiderPress tail address tag is not a valid hex value (ffff)\n"},
+        {"GAME#0608G0", TailBadAddress, 0, "CiderPress tail address tag is not a valid hex value (08G0)\n"},
+        {"GAME#06 800", TailBadAddress, 0, "CiderPress tail address tag is not a valid hex value ( 800)\n"},
         {"GAME#FCC000", TailBadAddress, 0,
          std::string(kBinWarning) + "CiderPress tail address tag is not a valid hex value (C000)\n"},
         {"GAME", TailMissing, 0, "CiderPress tail is missing!\n"},
@@ -71,10 +66,17 @@ TEST(ParseTail, EveryOutcomeWithItsMessages)
 TEST(ParseHex, DigitsOfEitherCaseAndNothingElse)
 {
     const std::vector<std::pair<const char*, std::optional<std::uint32_t>>> cases = {
-        {"", 0u},          {"0", 0u},           {"0800", 0x0800u}, {"bfff", 0xBFFFu},
-        {"BfFf", 0xBFFFu}, {"ffffffff", 0xFFFFFFFFu},
-        {"08G0", std::nullopt}, {"-1", std::nullopt}, {" 1", std::nullopt},
-        {"0x10", std::nullopt}, {"100000000", std::nullopt},  // more than 32 bits
+        {"", 0u},
+        {"0", 0u},
+        {"0800", 0x0800u},
+        {"bfff", 0xBFFFu},
+        {"BfFf", 0xBFFFu},
+        {"ffffffff", 0xFFFFFFFFu},
+        {"08G0", std::nullopt},
+        {"-1", std::nullopt},
+        {" 1", std::nullopt},
+        {"0x10", std::nullopt},
+        {"100000000", std::nullopt},  // more than 32 bits
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
@@ -103,13 +105,31 @@ TEST(ParseArguments, OptionPlacesCountsAndTemporaryPaths)
         {{"tailpack", "GAME#060800", "OUT", "-s"}, nullptr, false},
         {{"tailpack", "-S", "GAME#060800", "OUT"}, nullptr, false},
         {{"tailpack", "-s", "GAME#060800", "OUT", "X"}, nullptr, false},
-        {{"tailpack", "GAME#060800", "-s"}, nullptr, true, false, "GAME#060800", "-s",
-         "/tmp/program.inp", "/tmp/program.out"},
-        {{"tailpack", "-s", "GAME#060800", "my_game"}, nullptr, true, true, "GAME#060800",
-         "my_game", "/tmp/program.inp", "/tmp/program.out"},
+        {{"tailpack", "GAME#060800", "-s"},
+         nullptr,
+         true,
+         false,
+         "GAME#060800",
+         "-s",
+         "/tmp/program.inp",
+         "/tmp/program.out"},
+        {{"tailpack", "-s", "GAME#060800", "my_game"},
+         nullptr,
+         true,
+         true,
+         "GAME#060800",
+         "my_game",
+         "/tmp/program.inp",
+         "/tmp/program.out"},
         {{"tailpack", "-s", "-s", "x"}, "", true, true, "-s", "x", "/program.inp", "/program.out"},
-        {{"tailpack", "a#060800", "b"}, "/var/tmp/", true, false, "a#060800", "b",
-         "/var/tmp//program.inp", "/var/tmp//program.out"},
+        {{"tailpack", "a#060800", "b"},
+         "/var/tmp/",
+         true,
+         false,
+         "a#060800",
+         "b",
+         "/var/tmp//program.inp",
+         "/var/tmp//program.out"},
     };
     for (const ArgumentCase& c : cases) {
         std::string trace;
@@ -117,8 +137,7 @@ TEST(ParseArguments, OptionPlacesCountsAndTemporaryPaths)
             trace += std::string(word) + " ";
         }
         SCOPED_TRACE(trace);
-        const auto settings =
-            parse_arguments(static_cast<int>(c.argv.size()), c.argv.data(), c.temp);
+        const auto settings = parse_arguments(static_cast<int>(c.argv.size()), c.argv.data(), c.temp);
         ASSERT_EQ(settings.has_value(), c.accepted);
         if (!c.accepted) {
             continue;

@@ -49,8 +49,8 @@ TEST(PlanStaging, JumpOptionMovesOnlyACompleteInitialJmp)
         {{0x4C, 0x34, 0x12, 0xEA}, 0xBFFF, true, {0xC002, 0x1234, 3, 1}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "load " << c.load_address << " size " << c.image.size()
-                                        << " -s " << c.jump_option);
+        SCOPED_TRACE(testing::Message() << "load " << c.load_address << " size " << c.image.size() << " -s "
+                                        << c.jump_option);
         const StagedImage staged = plan_staging(c.image, c.load_address, c.jump_option);
         EXPECT_EQ(staged.load_address, c.expected.load_address);
         EXPECT_EQ(staged.start_address, c.expected.start_address);
@@ -103,7 +103,9 @@ TEST(EntryBrkWarning, OnlyWhenTheEntryLiesInsideTheImageAndHoldsZero)
     const std::vector<Case> cases = {
         {"a header left in front", {0x00, 0x05, 0x16, 0x00}, {0x0803, 0x0803, 0, 4}, warning},
         {"a program", {0xA2, 0xFF, 0x00}, {0x0803, 0x0803, 0, 3}, ""},
-        {"a JMP moved to a BRK", {0x4C, 0x05, 0x08, 0xEA, 0xEA, 0x00}, {0x0803, 0x0805, 3, 3},
+        {"a JMP moved to a BRK",
+         {0x4C, 0x05, 0x08, 0xEA, 0xEA, 0x00},
+         {0x0803, 0x0805, 3, 3},
          "the program begins with BRK (00) at 0805: it would break into the monitor at once; is a "
          "header or a wrong load address left in the image?"},
         {"a JMP moved to its program", {0x4C, 0x03, 0x08, 0xEA, 0x00}, {0x0803, 0x0803, 3, 2}, ""},
@@ -131,8 +133,7 @@ TEST(PatchSysCall, OnlyTheFirstTokenOfTheFirstLine)
     EXPECT_EQ(other, other_before);
 
     // Four bytes or fewer hold no first token at all.
-    for (ImageBuffer short_program :
-         {ImageBuffer{}, ImageBuffer{0x9E}, ImageBuffer{0x9E, 0x9E, 0x9E, 0x9E}}) {
+    for (ImageBuffer short_program : {ImageBuffer{}, ImageBuffer{0x9E}, ImageBuffer{0x9E, 0x9E, 0x9E, 0x9E}}) {
         const ImageBuffer before = short_program;
         EXPECT_FALSE(patch_sys_call(short_program));
         EXPECT_EQ(short_program, before);
@@ -147,17 +148,15 @@ TEST(CruncherArguments, SevenWordsWithTheEntryInUpperCaseHex)
     StagedImage staged;
     staged.start_address = 0xBFFF;
     EXPECT_EQ(cruncher_arguments(settings, staged),
-              (std::vector<std::string>{"exomizer", "sfx", "0xBFFF", "-n", "-o", "/t/program.out",
-                                        "/t/program.inp"}));
+              (std::vector<std::string>{"exomizer", "sfx", "0xBFFF", "-n", "-o", "/t/program.out", "/t/program.inp"}));
     staged.start_address = 0x0800;
     EXPECT_EQ(cruncher_arguments(settings, staged)[2], "0x0800");
 
     // A relative TEMP that begins with "-" must not be taken for an option.
     settings.temp_input_path = "-p/program.inp";
     settings.temp_output_path = "-p/program.out";
-    EXPECT_EQ(cruncher_arguments(settings, staged),
-              (std::vector<std::string>{"exomizer", "sfx", "0x0800", "-n", "-o", "./-p/program.out",
-                                        "./-p/program.inp"}));
+    EXPECT_EQ(cruncher_arguments(settings, staged), (std::vector<std::string>{"exomizer", "sfx", "0x0800", "-n", "-o",
+                                                                              "./-p/program.out", "./-p/program.inp"}));
 }
 
 TEST(NewFileName, ShortAndInTheOutputsOwnFolder)

@@ -49,16 +49,16 @@ TEST(Cc65, ItsAppleSingleProgramsUnpackTheirDataForkAt0803)
         ASSERT_GT(file->size(), fixtures::kCc65AppleSingleHeader.size());
         const Bytes fork(file->begin() + header_length, file->end());
         const Bytes expected = fixtures::cc65_apple_single(fork);
-        EXPECT_EQ(Bytes(file->begin(), file->begin() + header_length), Bytes(expected.begin(), expected.begin() + header_length));
+        EXPECT_EQ(Bytes(file->begin(), file->begin() + header_length),
+                  Bytes(expected.begin(), expected.begin() + header_length));
 
         ScratchRun r;
         write_file(r.scratch / "HELLO#060803", *file);
         const Outcome outcome = r.run({"HELLO#060803", "hello"});
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.err, "");
-        const std::string head = "Found an AppleSingle file: packing its data fork of " +
-                                 std::to_string(fork.size()) + " bytes (ProDOS type 06, aux type 0803).\n" +
-                                 r.executing("0x0803");
+        const std::string head = "Found an AppleSingle file: packing its data fork of " + std::to_string(fork.size()) +
+                                 " bytes (ProDOS type 06, aux type 0803).\n" + r.executing("0x0803");
         EXPECT_EQ(outcome.out.substr(0, head.size()), head);
         EXPECT_EQ(read_file(r.temp / "program.inp"), concat({0x03, 0x08}, fork));
         const std::string verified = "\nVerified: unpacks " + std::to_string(fork.size()) + " bytes at 0803-" +

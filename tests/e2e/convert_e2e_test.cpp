@@ -35,8 +35,7 @@ Bytes tail_from(const Bytes& bytes, std::size_t offset)
 }
 
 // Standard output must be `before`, the stand-in's own line, then `after`.
-void expect_output_around_standin(const std::string& out, const std::string& before,
-                                  const std::string& after)
+void expect_output_around_standin(const std::string& out, const std::string& before, const std::string& after)
 {
     ASSERT_GE(out.size(), before.size() + after.size()) << out;
     EXPECT_EQ(out.substr(0, before.size()), before);
@@ -107,8 +106,7 @@ TEST(Conversion, TheTypicalRun)
     ASSERT_NE(verified_at, std::string::npos) << outcome.out;
     expect_output_around_standin(outcome.out.substr(0, verified_at),
                                  "Found initial jump from 0800 to 0C00.\n" + c.executing("0x0C00"), got);
-    expect_verified_line(outcome.out.substr(verified_at),
-                         "unpacks 4093 bytes at 0803-17FF and enters at 0C00");
+    expect_verified_line(outcome.out.substr(verified_at), "unpacks 4093 bytes at 0803-17FF and enters at 0C00");
 
     EXPECT_EQ(read_file(c.temp / "program.inp"), concat({0x03, 0x08}, tail_from(image, 3)));
     EXPECT_EQ(read_file(c.scratch / "MY GAME#fc0801"), standin::converted_program(0x0803, 0x0C00, tail_from(image, 3)));
@@ -123,7 +121,7 @@ struct StagingCase {
     bool jump_option;
     std::string stdout_head;  // what comes before "Executing: "
     std::string start;
-    Bytes staged;             // the cruncher input file
+    Bytes staged;  // the cruncher input file
     std::string verified;
 };
 
@@ -137,14 +135,33 @@ TEST(Conversion, StagingWithAndWithoutTheJumpOption)
          "unpacks 300 bytes at 0800-092B and enters at 0800"},
         {"-s with a JSR first", jsr, true, not_found, "0x0800", concat({0x00, 0x08}, jsr),
          "unpacks 300 bytes at 0800-092B and enters at 0800"},
-        {"-s with an empty image", {}, true, not_found, "0x0800", {0x00, 0x08},
+        {"-s with an empty image",
+         {},
+         true,
+         not_found,
+         "0x0800",
+         {0x00, 0x08},
          "unpacks 0 bytes at 0800 and enters at 0800"},
-        {"-s with one byte of JMP", {0x4C}, true, not_found, "0x0800", {0x00, 0x08, 0x4C},
+        {"-s with one byte of JMP",
+         {0x4C},
+         true,
+         not_found,
+         "0x0800",
+         {0x00, 0x08, 0x4C},
          "unpacks 1 byte at 0800 and enters at 0800"},
-        {"-s with two bytes of JMP", {0x4C, 0x00}, true, not_found, "0x0800", {0x00, 0x08, 0x4C, 0x00},
+        {"-s with two bytes of JMP",
+         {0x4C, 0x00},
+         true,
+         not_found,
+         "0x0800",
+         {0x00, 0x08, 0x4C, 0x00},
          "unpacks 2 bytes at 0800-0801 and enters at 0800"},
-        {"-s with a JMP and nothing after it", {0x4C, 0x00, 0x0C}, true,
-         "Found initial jump from 0800 to 0C00.\n", "0x0C00", {0x03, 0x08},
+        {"-s with a JMP and nothing after it",
+         {0x4C, 0x00, 0x0C},
+         true,
+         "Found initial jump from 0800 to 0C00.\n",
+         "0x0C00",
+         {0x03, 0x08},
          "unpacks 0 bytes at 0803 and enters at 0C00"},
     };
     for (const StagingCase& sc : cases) {
@@ -223,7 +240,7 @@ TEST(Conversion, TemporaryDirectoryFromTemp)
     for (const char* name : kDefaultTempNames) {
         if (owned_by_another_user(tmp / name)) {
             const std::string why = (tmp / name).string() + " belongs to another user; a run with TEMP unset would "
-                                                             "delete it or fail on it";
+                                                            "delete it or fail on it";
             GTEST_SKIP() << "TemporaryDirectoryFromTemp: " << why;
         }
     }
@@ -242,9 +259,9 @@ TEST(Conversion, TemporaryDirectoryFromTemp)
     const Outcome outcome = run_tailpack({"A#060800", "a"}, trailing, scratch.dir());
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     const std::string dir = scratch.dir().string();
-    EXPECT_NE(outcome.out.find("Executing: exomizer sfx 0x0800 -n -o " + dir + "//program.out " + dir +
-                               "//program.inp\n"),
-              std::string::npos)
+    EXPECT_NE(
+        outcome.out.find("Executing: exomizer sfx 0x0800 -n -o " + dir + "//program.out " + dir + "//program.inp\n"),
+        std::string::npos)
         << outcome.out;
     EXPECT_TRUE(fs::exists(scratch / "program.inp"));
     EXPECT_TRUE(fs::exists(scratch / "program.out"));
@@ -268,10 +285,9 @@ TEST(Conversion, TempWithShellCharactersIsPassedAsItIsAndRunsNothing)
 
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     const std::string dir = scratch.dir().string();
-    const std::string quoted_temp =
-        "'" + dir + "/a b'\\''c\"d$(touch pwned1)`touch pwned2`;touch pwned3\n&|<>*?";
-    EXPECT_NE(outcome.out.find("Executing: exomizer sfx 0x0800 -n -o " + quoted_temp + "/program.out' " +
-                               quoted_temp + "/program.inp'\n"),
+    const std::string quoted_temp = "'" + dir + "/a b'\\''c\"d$(touch pwned1)`touch pwned2`;touch pwned3\n&|<>*?";
+    EXPECT_NE(outcome.out.find("Executing: exomizer sfx 0x0800 -n -o " + quoted_temp + "/program.out' " + quoted_temp +
+                               "/program.inp'\n"),
               std::string::npos)
         << outcome.out;
     EXPECT_EQ(standin::read_log(scratch / "log"),
@@ -299,8 +315,7 @@ TEST(Conversion, AnExistingOutputFileIsReplacedByANewFileOfItsOwn)
         EXPECT_EQ(static_cast<unsigned>(fs::status(c.scratch / "OUT#fc0801").permissions()), *plain);
     }
     // Nothing else is left beside it.
-    EXPECT_EQ(names_in(c.scratch.dir()),
-              (std::vector<std::string>{"A#060800", "OUT#fc0801", "standin.log", "tmp"}));
+    EXPECT_EQ(names_in(c.scratch.dir()), (std::vector<std::string>{"A#060800", "OUT#fc0801", "standin.log", "tmp"}));
 }
 
 TEST(Conversion, ACruncherThatFailsIsWarnedAboutAndItsOutputJudgedAllTheSame)

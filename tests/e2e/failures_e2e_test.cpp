@@ -72,7 +72,8 @@ TEST(Failure, AnImageOfExactly48KIsStagedWholeWithAWarning)
     EXPECT_EQ(outcome.status, 5);
     EXPECT_EQ(outcome.err,
               "WARNING: the image runs to C7FF, past BFFF: it would be unpacked into the I/O space at C000.\n"
-              "The second temp file '" + r.temp_file("program.out") +
+              "The second temp file '" +
+                  r.temp_file("program.out") +
                   "' holds 49258 bytes of program data; at most 47103 fit from 0801 to BFFF.\n");
     EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
 }
@@ -89,9 +90,11 @@ TEST(Failure, AnImageThatRunsPastFfffIsWarnedAboutInFourDigits)
     EXPECT_EQ(outcome.err,
               "WARNING: the image runs past FFFF, the top of memory: it would be unpacked into the I/O space at "
               "C000 and the ROM.\n"
-              "stand-in exomizer: '" + r.temp_file("program.inp") + "': data run past $FFFF" + kTextLineEnd +
+              "stand-in exomizer: '" +
+                  r.temp_file("program.inp") + "': data run past $FFFF" + kTextLineEnd +
                   "WARNING: exomizer ended with status 1; its output is read all the same.\n"
-                  "The second temp file '" + r.temp_file("program.out") + "' is too short to hold a program (size 0).\n");
+                  "The second temp file '" +
+                  r.temp_file("program.out") + "' is too short to hold a program (size 0).\n");
     EXPECT_EQ(read_file(r.temp / "program.inp"), concat({0xFF, 0xBF}, image));
 }
 
@@ -102,9 +105,8 @@ TEST(Failure, TemporaryDirectoryThatCannotTakeTheInputFile)
     const Outcome outcome = r.run();
     EXPECT_EQ(outcome.status, 4);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, "Could not open the first temp file.  Is '" + *r.environment.temp +
-                               "' writable?\n" + *r.environment.temp + "/program.inp: " +
-                               expected_error(ErrorKind::NoSuchFolder) + "\n");
+    EXPECT_EQ(outcome.err, "Could not open the first temp file.  Is '" + *r.environment.temp + "' writable?\n" +
+                               *r.environment.temp + "/program.inp: " + expected_error(ErrorKind::NoSuchFolder) + "\n");
 }
 
 TEST(Failure, AStaleTempFileThatCannotBeDeletedEndsTheRunBeforeTheCruncher)
@@ -120,8 +122,8 @@ TEST(Failure, AStaleTempFileThatCannotBeDeletedEndsTheRunBeforeTheCruncher)
         const Outcome outcome = r.run();
         EXPECT_EQ(outcome.status, status);
         EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err, "Could not delete the temp file left by an earlier run.\n" + r.temp_file(name) +
-                                   ": " + expected_error(ErrorKind::IsAFolder) + "\n");
+        EXPECT_EQ(outcome.err, "Could not delete the temp file left by an earlier run.\n" + r.temp_file(name) + ": " +
+                                   expected_error(ErrorKind::IsAFolder) + "\n");
         EXPECT_FALSE(r.cruncher_ran());
     }
 }
@@ -137,8 +139,8 @@ TEST(Failure, AnInputFileThatCannotBeWrittenWholeIsRemoved)
     const Outcome outcome = r.run();
     EXPECT_EQ(outcome.status, 4);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, "Could not open the first temp file.  Is '" + r.temp.string() +
-                               "' writable?\n" + r.temp_file("program.inp") + ": File too large\n");
+    EXPECT_EQ(outcome.err, "Could not open the first temp file.  Is '" + r.temp.string() + "' writable?\n" +
+                               r.temp_file("program.inp") + ": File too large\n");
     EXPECT_FALSE(fs::exists(r.temp / "program.inp"));
 }
 
@@ -154,22 +156,30 @@ TEST(Failure, CruncherOutputThatCannotBeUsed)
     const std::string out_path = probe.temp_file("program.out");
     const std::vector<CruncherFault> cases = {
         // The file made for the cruncher stays empty.
-        {"nothing written", {{"STANDIN_WRITE", "none"}, {"STANDIN_EXIT", "1"}},
+        {"nothing written",
+         {{"STANDIN_WRITE", "none"}, {"STANDIN_EXIT", "1"}},
          "WARNING: exomizer ended with status 1; its output is read all the same.\n"
+         "The second temp file '" +
+             out_path + "' is too short to hold a program (size 0).\n"},
+        {"empty file",
+         {{"STANDIN_BYTES", "0"}},
          "The second temp file '" + out_path + "' is too short to hold a program (size 0).\n"},
-        {"empty file", {{"STANDIN_BYTES", "0"}},
-         "The second temp file '" + out_path + "' is too short to hold a program (size 0).\n"},
-        {"one byte", {{"STANDIN_BYTES", "1"}},
+        {"one byte",
+         {{"STANDIN_BYTES", "1"}},
          "The second temp file '" + out_path + "' is too short to hold a program (size 1).\n"},
         // A load address and less than a line's link, number and token.
-        {"no data", {{"STANDIN_BYTES", "2"}},
+        {"no data",
+         {{"STANDIN_BYTES", "2"}},
          "The second temp file '" + out_path + "' is too short to hold a program (size 2).\n"},
-        {"two bytes of data", {{"STANDIN_BYTES", "4"}},
+        {"two bytes of data",
+         {{"STANDIN_BYTES", "4"}},
          "The second temp file '" + out_path + "' is too short to hold a program (size 4).\n"},
-        {"four bytes of data", {{"STANDIN_BYTES", "6"}},
+        {"four bytes of data",
+         {{"STANDIN_BYTES", "6"}},
          "The second temp file '" + out_path + "' is too short to hold a program (size 6).\n"},
         // 106 bytes of line and stub, the 64-byte image, the padding.
-        {"too large", {{"STANDIN_PAD", "46934"}},
+        {"too large",
+         {{"STANDIN_PAD", "46934"}},
          "The second temp file '" + out_path +
              "' holds 47104 bytes of program data; at most 47103 fit from 0801 to BFFF.\n"},
     };
@@ -226,7 +236,8 @@ TEST(Failure, TheLargestProgramGoesOnToTheCheckAndOneByteMoreIsRefused)
             EXPECT_EQ(outcome.status, 0);
             EXPECT_EQ(outcome.err, basic_system);
             EXPECT_NE(outcome.out.find("Got 47103 bytes from the output file.\nLocated and patching the C64 "
-                                       "'SYS' call.\nVerified: " + c.verified + " ("),
+                                       "'SYS' call.\nVerified: " +
+                                       c.verified + " ("),
                       std::string::npos)
                 << outcome.out;
             const std::optional<Bytes> written = read_file(r.scratch / "OUT#fc0801");
@@ -271,8 +282,8 @@ TEST(Failure, ACruncherWithoutExecutePermissionCannotBeStarted)
     r.environment.path_prefix = (r.scratch / "bin").string() + kPathListSeparator;
     const Outcome outcome = r.run();
     EXPECT_EQ(outcome.status, 5);
-    EXPECT_EQ(outcome.err, "exomizer: Permission denied\n" + kInstallHint + kSecondTemp +
-                               r.temp_file("program.out") + ": No such file or directory\n");
+    EXPECT_EQ(outcome.err, "exomizer: Permission denied\n" + kInstallHint + kSecondTemp + r.temp_file("program.out") +
+                               ": No such file or directory\n");
 }
 
 TEST(Failure, CruncherOutputBehindASymlinkIsNotFollowed)
@@ -293,8 +304,7 @@ TEST(Failure, CruncherOutputBehindASymlinkIsNotFollowed)
     r.environment.path_prefix = (r.scratch / "bin").string() + kPathListSeparator;
     const Outcome outcome = r.run();
     EXPECT_EQ(outcome.status, 5);
-    EXPECT_EQ(outcome.err, kSecondTemp + r.temp_file("program.out") +
-                               ": Too many levels of symbolic links\n");
+    EXPECT_EQ(outcome.err, kSecondTemp + r.temp_file("program.out") + ": Too many levels of symbolic links\n");
     EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
 }
 
@@ -330,8 +340,8 @@ TEST(Failure, OutputFileCutShortLeavesTheOlderOneAsItWas)
     const Bytes older(300, 0xAA);
     write_file(r.scratch / "OUT#fc0801", older);
     fs::create_directory(r.scratch / "bin");
-    const std::string script = "#!/bin/sh\nulimit -S -f unlimited\nexec '" + std::string(STANDIN_DIR) +
-                               "/exomizer' \"$@\"\n";
+    const std::string script =
+        "#!/bin/sh\nulimit -S -f unlimited\nexec '" + std::string(STANDIN_DIR) + "/exomizer' \"$@\"\n";
     write_file(r.scratch / "bin" / "exomizer", Bytes(script.begin(), script.end()));
     fs::permissions(r.scratch / "bin" / "exomizer", fs::perms::owner_all);
     r.environment.standin_on_path = false;
@@ -342,8 +352,7 @@ TEST(Failure, OutputFileCutShortLeavesTheOlderOneAsItWas)
     EXPECT_EQ(outcome.err, "OUT#fc0801: File too large\n");
     EXPECT_EQ(read_file(r.scratch / "OUT#fc0801"), older);
     // No part of the new file is left beside it.
-    EXPECT_EQ(names_in(r.scratch.dir()),
-              (std::vector<std::string>{"A#060800", "OUT#fc0801", "bin", "tmp"}));
+    EXPECT_EQ(names_in(r.scratch.dir()), (std::vector<std::string>{"A#060800", "OUT#fc0801", "bin", "tmp"}));
 }
 
 TEST(Failure, NoSysTokenIsAWarningAndTheDataAreWrittenAsTheyAre)

@@ -75,8 +75,8 @@ Outcome ScratchRun::run(const std::vector<std::string>& arguments) const
 
 std::string ScratchRun::executing(const std::string& start) const
 {
-    return "Executing: exomizer sfx " + start + " -n -o " + temp_file("program.out") + " " +
-           temp_file("program.inp") + "\n";
+    return "Executing: exomizer sfx " + start + " -n -o " + temp_file("program.out") + " " + temp_file("program.inp") +
+           "\n";
 }
 
 }  // namespace e2e

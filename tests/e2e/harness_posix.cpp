@@ -32,10 +32,8 @@ std::string expected_error(ErrorKind kind)
 {
     switch (kind) {
     case ErrorKind::NoSuchFile:
-    case ErrorKind::NoSuchFolder:
-        return std::strerror(ENOENT);
-    case ErrorKind::IsAFolder:
-        return std::strerror(EISDIR);
+    case ErrorKind::NoSuchFolder: return std::strerror(ENOENT);
+    case ErrorKind::IsAFolder: return std::strerror(EISDIR);
     }
     return "";
 }
@@ -125,8 +123,7 @@ void drain(int out_fd, int err_fd, Outcome& outcome)
 
 }  // namespace
 
-Outcome run_tailpack(const std::vector<std::string>& arguments, const Environment& environment,
-                     const fs::path& cwd)
+Outcome run_tailpack(const std::vector<std::string>& arguments, const Environment& environment, const fs::path& cwd)
 {
     std::vector<std::string> words = {environment.program ? environment.program->string() : TAILPACK_BINARY};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -187,7 +184,7 @@ Outcome run_tailpack(const std::vector<std::string>& arguments, const Environmen
             // SIGXFSZ stays at its default, as a shell leaves it: a write
             // past the limit kills a program that does not see to it. The
             // soft limit only: a program started by the run may lift it.
-            rlimit limit {};
+            rlimit limit{};
             ::getrlimit(RLIMIT_FSIZE, &limit);
             limit.rlim_cur = *environment.file_size_limit;
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
@@ -199,9 +196,8 @@ Outcome run_tailpack(const std::vector<std::string>& arguments, const Environmen
         for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
             ::signal(signal_number, SIG_DFL);
         }
-        if (environment.user_id &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(*environment.user_id) != 0 ||
-             ::setuid(*environment.user_id) != 0)) {
+        if (environment.user_id && (::setgroups(0, nullptr) != 0 || ::setgid(*environment.user_id) != 0 ||
+                                    ::setuid(*environment.user_id) != 0)) {
             ::_exit(126);
         }
         ::execve(argv[0], argv.data(), envp.data());

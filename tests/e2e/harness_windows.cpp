@@ -3,15 +3,15 @@
 //
 // Under Wine the harness is a Windows program itself, so what it passes in
 // the environment block (TEMP included) is what tailpack sees.
-#include "harness.h"
 #include "harness_windows.h"
+#include "harness.h"
 
 #include <windows.h>
 
 #include <map>
+#include <mutex>
 #include <random>
 #include <stdexcept>
-#include <mutex>
 #include <thread>
 
 namespace e2e {
@@ -69,8 +69,8 @@ std::string narrow(const std::wstring& text)
     if (text.empty()) {
         return std::string();
     }
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                             nullptr, nullptr);
+    const int length =
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string result(static_cast<std::size_t>(length), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), length, nullptr,
                           nullptr);
@@ -99,7 +99,7 @@ std::wstring quoted(const std::wstring& word)
     return result + L"\"";
 }
 
-std::wstring folder_of_system(UINT (WINAPI* where)(LPWSTR, UINT))
+std::wstring folder_of_system(UINT(WINAPI* where)(LPWSTR, UINT))
 {
     wchar_t buffer[MAX_PATH + 1];
     const UINT length = where(buffer, MAX_PATH + 1);
@@ -174,7 +174,7 @@ private:
 // A pipe whose writing end the child inherits.
 void make_pipe(OwnedHandle& read_end, OwnedHandle& write_end)
 {
-    SECURITY_ATTRIBUTES inheritable {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     if (!::CreatePipe(read_end.out(), write_end.out(), &inheritable, 0) ||
         !::SetHandleInformation(read_end.get(), HANDLE_FLAG_INHERIT, 0)) {
         throw std::runtime_error("CreatePipe failed");
@@ -195,10 +195,9 @@ void read_to_end(HANDLE pipe, std::string& sink)
 std::string system_text(unsigned long error)
 {
     wchar_t* buffer = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(error), 0,
-        reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
     if (length == 0 || buffer == nullptr) {
         throw std::runtime_error("no text for error " + std::to_string(error));
     }
@@ -213,12 +212,9 @@ std::string system_text(unsigned long error)
 std::string expected_error(ErrorKind kind)
 {
     switch (kind) {
-    case ErrorKind::NoSuchFile:
-        return system_text(ERROR_FILE_NOT_FOUND);
-    case ErrorKind::NoSuchFolder:
-        return system_text(ERROR_PATH_NOT_FOUND);
-    case ErrorKind::IsAFolder:
-        return system_text(ERROR_ACCESS_DENIED);
+    case ErrorKind::NoSuchFile: return system_text(ERROR_FILE_NOT_FOUND);
+    case ErrorKind::NoSuchFolder: return system_text(ERROR_PATH_NOT_FOUND);
+    case ErrorKind::IsAFolder: return system_text(ERROR_ACCESS_DENIED);
     }
     return "";
 }
@@ -243,8 +239,7 @@ Scratch::Scratch()
 
 std::mutex g_starting;
 
-Outcome run_tailpack(const std::vector<std::string>& arguments, const Environment& environment,
-                     const fs::path& cwd)
+Outcome run_tailpack(const std::vector<std::string>& arguments, const Environment& environment, const fs::path& cwd)
 {
     if (environment.file_size_limit) {
         throw std::runtime_error("Windows has no limit on the size of the files a process writes");
@@ -267,20 +262,20 @@ Outcome run_tailpack(const std::vector<std::string>& arguments, const Environmen
     OwnedHandle err_write;
     make_pipe(out_read, out_write);
     make_pipe(err_read, err_write);
-    SECURITY_ATTRIBUTES inheritable {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     OwnedHandle input(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                                     OPEN_EXISTING, 0, nullptr));
     if (input.get() == INVALID_HANDLE_VALUE) {
         throw std::runtime_error("cannot open NUL");
     }
 
-    STARTUPINFOW startup {};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input.get();
     startup.hStdOutput = out_write.get();
     startup.hStdError = environment.one_stream ? out_write.get() : err_write.get();
-    PROCESS_INFORMATION process {};
+    PROCESS_INFORMATION process{};
     if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
                           block.data(), cwd.wstring().c_str(), &startup, &process)) {
         throw std::runtime_error("CreateProcessW failed: " + system_text(::GetLastError()));

@@ -14,8 +14,8 @@ TEST(Names, LettersBeyondAsciiInTheSourceAndTheBaseName)
     Scratch scratch;
     const Bytes image = {0x4C, 0x03, 0x08, 0xA9, 0xC1, 0x20, 0xED, 0xFD, 0x60};
     write_file(scratch.dir() / fs::u8path("Spiel_Über#060800"), image);
-    const Outcome outcome = run_tailpack({"-s", "Spiel_Über#060800", "Spiel_Über"}, temp_at(scratch.dir()),
-                                         scratch.dir());
+    const Outcome outcome =
+        run_tailpack({"-s", "Spiel_Über#060800", "Spiel_Über"}, temp_at(scratch.dir()), scratch.dir());
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.out.substr(0, 38), "Found initial jump from 0800 to 0803.\n");

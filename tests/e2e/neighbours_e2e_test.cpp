@@ -107,7 +107,8 @@ TEST_F(Neighbours, AnInterruptedRunEndsWhatItsCruncherStartedToo)
     // A wrapper that does not exec: ending it alone would leave the real
     // cruncher to write 3 s later.
     write_file(scratch / "A#060800", counting_image(64));
-    use_script_cruncher(scratch, environment, "\"$standin\" \"$@\"\necho done >'" + (scratch / "after").string() + "'\n");
+    use_script_cruncher(scratch, environment,
+                        "\"$standin\" \"$@\"\necho done >'" + (scratch / "after").string() + "'\n");
     environment.own_session = true;  // no terminal, as on a build server
     environment.extra["STANDIN_DELAY_MS"] = "3000";
     log_standin();
@@ -142,8 +143,8 @@ TEST_F(Neighbours, TheCruncherFindsItsOutputMadePrivateAndItsSideFileHeld)
     const fs::path seen = scratch / "seen";
     use_script_cruncher(scratch, environment,
                         "[ -n \"$(find \"$5\" -perm 600 -size 0)\" ] && echo private >'" + seen.string() +
-                            "'\n[ -L \"$6.inf\" ] && ! cat \"$6.inf\" 2>/dev/null && echo held >>'" +
-                            seen.string() + "'\nexec \"$standin\" \"$@\"\n");
+                            "'\n[ -L \"$6.inf\" ] && ! cat \"$6.inf\" 2>/dev/null && echo held >>'" + seen.string() +
+                            "'\nexec \"$standin\" \"$@\"\n");
     const Outcome outcome = run();
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
@@ -275,8 +276,9 @@ protected:
     // Runs a shell command as the neighbour; its exit status.
     int as_neighbour(const std::string& command)
     {
-        const std::string line = "setpriv --reuid=" + std::to_string(kNeighbour) + " --regid=" +
-                                 std::to_string(kNeighbour) + " --clear-groups sh -c '" + command + "' 2>/dev/null";
+        const std::string line = "setpriv --reuid=" + std::to_string(kNeighbour) +
+                                 " --regid=" + std::to_string(kNeighbour) + " --clear-groups sh -c '" + command +
+                                 "' 2>/dev/null";
         return std::system(line.c_str());
     }
 };

@@ -32,9 +32,9 @@ TEST(Streams, ProgressErrorsAndTheCrunchersLineKeepTheirOrderInOneStream)
               "stand-in exomizer: 64 bytes at 0800, entry 0800" +
                   std::string(kTextLineEnd) +
                   "Got 170 bytes from the output file.\n"
-              "WARNING: C64 'SYS' call not where expected\n"
-              "WARNING: could not verify the program: the C64 'SYS' call was not found, so nothing was "
-              "patched\n");
+                  "WARNING: C64 'SYS' call not where expected\n"
+                  "WARNING: could not verify the program: the C64 'SYS' call was not found, so nothing was "
+                  "patched\n");
     EXPECT_TRUE(fs::exists(scratch / "OUT#fc0801"));
 }
 

@@ -24,34 +24,53 @@ TEST(Verification, EachKindOfFaultyUnpackerAndWhatIsSaid)
 {
     const std::string no_address = "Verification failed: the BASIC line has no address after CALL.\n";
     const std::vector<StubCase> cases = {
-        {"io", {{"STANDIN_STUB", "io"}}, 7,
+        {"io",
+         {{"STANDIN_STUB", "io"}},
+         7,
          "Verification failed: the unpacker wrote to I/O at C000 (instruction at 0100); 1 access to "
          "C000-FFFF in all.\n"},
-        {"noentry", {{"STANDIN_STUB", "noentry"}}, 7,
+        {"noentry",
+         {{"STANDIN_STUB", "noentry"}},
+         7,
          "Verification failed: the unpacker ran into ROM at D000 before reaching 0800.\n"},
-        {"wrongbyte", {{"STANDIN_STUB", "wrongbyte"}}, 7,
+        {"wrongbyte",
+         {{"STANDIN_STUB", "wrongbyte"}},
+         7,
          "Verification failed: 1 of 64 unpacked bytes differ from the image, the first at 0800 "
          "(expected 60, found 61).\n"},
         // Right only while memory it never wrote holds zero.
-        {"uninit", {{"STANDIN_STUB", "uninit"}}, 7,
+        {"uninit",
+         {{"STANDIN_STUB", "uninit"}},
+         7,
          "Verification failed: 1 of 64 unpacked bytes differ from the image, the first at 0800 "
          "(expected 60, found 9F) with free RAM filled with FF.\n"},
-        {"vectors", {{"STANDIN_STUB", "vectors"}}, 0,
+        {"vectors",
+         {{"STANDIN_STUB", "vectors"}},
+         0,
          "WARNING: the unpacker wrote to the page-3 vectors at 03F2\n"
          "WARNING: the unpacker wrote to the ProDOS global page at BF00\n"},
         // No CALL address that can run the unpacker.
         {"nodigits", {{"STANDIN_STUB", "nodigits"}}, 7, no_address},
         {"ends in the token", {{"STANDIN_BYTES", "7"}}, 7, no_address},
-        {"CALL -151", {{"STANDIN_CALL", "-151"}}, 7,
+        {"CALL -151",
+         {{"STANDIN_CALL", "-151"}},
+         7,
          "Verification failed: the CALL address -151 (FF69) is outside 0801-BFFF, where the program is.\n"},
-        {"CALL 768", {{"STANDIN_CALL", "768"}}, 7,
+        {"CALL 768",
+         {{"STANDIN_CALL", "768"}},
+         7,
          "Verification failed: the CALL address 768 (0300) is outside 0801-BFFF, where the program is.\n"},
         // Writes outside the image and the RAM an unpacker may use: past
         // its end, the program was made from a larger image.
-        {"pastend", {{"STANDIN_STUB", "pastend"}}, 7,
-         "Verification failed: the unpacker also wrote 3 bytes at 4040-4042 past the image.\n", "A#064000"},
+        {"pastend",
+         {{"STANDIN_STUB", "pastend"}},
+         7,
+         "Verification failed: the unpacker also wrote 3 bytes at 4040-4042 past the image.\n",
+         "A#064000"},
         {"pastend, into the program's own bytes", {{"STANDIN_STUB", "pastend"}}, 0, ""},
-        {"screen", {{"STANDIN_STUB", "screen"}}, 0,
+        {"screen",
+         {{"STANDIN_STUB", "screen"}},
+         0,
          "WARNING: the unpacker also wrote 3 bytes at 0400-0401, 0600 below the image\n"},
     };
     for (const StubCase& c : cases) {
@@ -101,8 +120,8 @@ TEST(Verification, AProgramThatFailsLeavesAnOlderFileOfItsNameAsItWas)
     const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
     EXPECT_EQ(outcome.status, 7);
     EXPECT_EQ(read_file(scratch / "OUT#fc0801"), older);
-    EXPECT_EQ(names_in(scratch.dir()), (std::vector<std::string>{"A#060800", "OUT#fc0801", "program.inp",
-                                                                 "program.out", "tailpack.lock"}));
+    EXPECT_EQ(names_in(scratch.dir()),
+              (std::vector<std::string>{"A#060800", "OUT#fc0801", "program.inp", "program.out", "tailpack.lock"}));
 }
 
 TEST(Verification, AnEntryWhereTheUnpackerStartsIsVerified)
@@ -154,9 +173,8 @@ TEST(Verification, AProgramTooLargeForBasicSystemIsVerifiedWithAWarning)
     write_file(scratch / "BIG#062000", image);
     const Outcome outcome = run_tailpack({"BIG#062000", "big"}, temp_at(scratch.dir()), scratch.dir());
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.err,
-              "WARNING: the program of 40106 bytes will not load under BASIC.SYSTEM, whose HIMEM is 9600 "
-              "(at most 36351 bytes)\n");
+    EXPECT_EQ(outcome.err, "WARNING: the program of 40106 bytes will not load under BASIC.SYSTEM, whose HIMEM is 9600 "
+                           "(at most 36351 bytes)\n");
     EXPECT_NE(outcome.out.find("Got 40106 bytes from the output file.\nLocated and patching the C64 'SYS' "
                                "call.\nVerified: unpacks 40000 bytes at 2000-BC3F and enters at 2000 ("),
               std::string::npos)

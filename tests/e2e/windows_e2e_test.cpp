@@ -8,8 +8,8 @@
 #include <random>
 
 #include "harness.h"
-#include "messages.h"
 #include "harness_windows.h"
+#include "messages.h"
 
 namespace e2e {
 namespace {
@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 const fs::path kStandin = fs::path(STANDIN_DIR) / "exomizer.exe";
 
 struct TempCase {
-    const char* folder;   // made in the scratch directory
-    const char* temp;     // TEMP, relative to it
-    std::string shown;    // the paths in the "Executing:" line, as cmd.exe needs them
+    const char* folder;  // made in the scratch directory
+    const char* temp;    // TEMP, relative to it
+    std::string shown;   // the paths in the "Executing:" line, as cmd.exe needs them
 };
 
 TEST(WindowsTemp, EachCharacterSpecialToCmdReachesTheCruncherAsOnePath)
@@ -173,8 +173,8 @@ TEST(WindowsCruncher, ACrashIsReportedWithItsExceptionCode)
     const Outcome outcome = r.run();
     EXPECT_EQ(outcome.status, 5);
     EXPECT_EQ(outcome.err, "WARNING: exomizer was ended by exception 0xC0000005; its output is read all the same.\n"
-                           "The second temp file '" + in_temp(r.temp, "program.out") +
-                               "' is too short to hold a program (size 0).\n");
+                           "The second temp file '" +
+                               in_temp(r.temp, "program.out") + "' is too short to hold a program (size 0).\n");
 }
 
 TEST(WindowsSource, ANamedPipeIsRefusedWithoutWaiting)

@@ -26,15 +26,18 @@ using mos6502::StepStatus;
 // RAM that notes which addresses each kind of access touched, in order.
 struct RecordingBus : FlatBus {
     std::vector<std::uint16_t> fetches, reads, writes;
-    std::uint8_t fetch(std::uint16_t address) {
+    std::uint8_t fetch(std::uint16_t address)
+    {
         fetches.push_back(address);
         return memory[address];
     }
-    std::uint8_t read(std::uint16_t address) {
+    std::uint8_t read(std::uint16_t address)
+    {
         reads.push_back(address);
         return memory[address];
     }
-    void write(std::uint16_t address, std::uint8_t value) {
+    void write(std::uint16_t address, std::uint8_t value)
+    {
         writes.push_back(address);
         memory[address] = value;
     }
@@ -54,10 +57,12 @@ struct Program {
 };
 
 template <class Bus>
-Cpu load(const Program& program, Bus& bus) {
+Cpu load(const Program& program, Bus& bus)
+{
     for (std::size_t i = 0; i < program.code.size(); ++i)
         bus.memory[static_cast<std::uint16_t>(program.origin + i)] = program.code[i];
-    for (const Poke& poke : program.memory) bus.memory[poke.first] = poke.second;
+    for (const Poke& poke : program.memory)
+        bus.memory[poke.first] = poke.second;
     Cpu cpu;
     cpu.pc = program.origin;
     cpu.x = program.x;
@@ -67,13 +72,15 @@ Cpu load(const Program& program, Bus& bus) {
     return cpu;
 }
 
-std::string hex(unsigned value) {
+std::string hex(unsigned value)
+{
     char text[8];
     std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
     return text;
 }
 
-TEST(Cpu6502, PassesFunctionalTest) {
+TEST(Cpu6502, PassesFunctionalTest)
+{
     constexpr std::uint16_t kSuccessLoop = 0x3469;
     constexpr std::uint64_t kInstructionCap = 100'000'000;
     std::ifstream file(FUNCTIONAL_TEST_IMAGE, std::ios::binary);
@@ -86,8 +93,7 @@ TEST(Cpu6502, PassesFunctionalTest) {
         }
         GTEST_SKIP() << "missing " << FUNCTIONAL_TEST_IMAGE;
     }
-    const std::vector<std::uint8_t> image{std::istreambuf_iterator<char>(file),
-                                          std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> image{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     ASSERT_EQ(image.size(), 0x10000u) << FUNCTIONAL_TEST_IMAGE << " is not a 64 KiB image";
 
     const auto bus_holder = std::make_unique<FlatBus>();
@@ -113,7 +119,8 @@ TEST(Cpu6502, PassesFunctionalTest) {
     EXPECT_EQ(cpu.cycles, 96'241'367u);
 }
 
-TEST(Cpu6502, CountsCyclesAndLength) {
+TEST(Cpu6502, CountsCyclesAndLength)
+{
     using mos6502::FlagCarry;
     using mos6502::FlagUnused;
     using mos6502::FlagZero;
@@ -161,8 +168,7 @@ TEST(Cpu6502, CountsCyclesAndLength) {
         {"BNE not taken", {{0xD0, 0x10}, {}, 0, 0, 0xFD, FlagUnused | FlagZero}, 2, 0x0202},
         {"BNE taken", {{0xD0, 0x10}}, 3, 0x0212},
         {"BNE taken backwards", {{0xD0, 0xFC}, {}, 0, 0, 0xFD, FlagUnused, 0x0210}, 3, 0x020E},
-        {"BCS taken across a page", {{0xB0, 0x20}, {}, 0, 0, 0xFD, FlagUnused | FlagCarry, 0x02F0},
-         4, 0x0312},
+        {"BCS taken across a page", {{0xB0, 0x20}, {}, 0, 0, 0xFD, FlagUnused | FlagCarry, 0x02F0}, 4, 0x0312},
         {"BCC taken back across a page", {{0x90, 0xFD}}, 4, 0x01FF},
         {"BEQ to itself", {{0xF0, 0xFE}, {}, 0, 0, 0xFD, FlagUnused | FlagZero}, 3, 0x0200},
     };
@@ -177,7 +183,8 @@ TEST(Cpu6502, CountsCyclesAndLength) {
     }
 }
 
-TEST(Cpu6502, UndocumentedOpcodesChangeNothing) {
+TEST(Cpu6502, UndocumentedOpcodesChangeNothing)
+{
     int documented = 0;
     for (int opcode = 0; opcode < 256; ++opcode) {
         SCOPED_TRACE("opcode " + hex(static_cast<unsigned>(opcode)));
@@ -215,7 +222,8 @@ TEST(Cpu6502, UndocumentedOpcodesChangeNothing) {
         EXPECT_FALSE(mos6502::is_documented(op)) << hex(op);
 }
 
-TEST(Cpu6502, DecimalAndBinaryArithmetic) {
+TEST(Cpu6502, DecimalAndBinaryArithmetic)
+{
     using mos6502::FlagCarry;
     using mos6502::FlagNegative;
     using mos6502::FlagOverflow;
@@ -254,8 +262,7 @@ TEST(Cpu6502, DecimalAndBinaryArithmetic) {
                      (test.carry_in ? " C" : "") + (test.decimal ? " D" : ""));
         FlatBus bus;
         Program program{{test.opcode, test.operand}};
-        program.p = static_cast<std::uint8_t>(mos6502::FlagUnused |
-                                              (test.decimal ? mos6502::FlagDecimal : 0) |
+        program.p = static_cast<std::uint8_t>(mos6502::FlagUnused | (test.decimal ? mos6502::FlagDecimal : 0) |
                                               (test.carry_in ? FlagCarry : 0));
         Cpu cpu = load(program, bus);
         cpu.a = test.a;
@@ -266,10 +273,15 @@ TEST(Cpu6502, DecimalAndBinaryArithmetic) {
     }
 }
 
-TEST(Cpu6502, BrkAndRtiGoThroughTheIrqVector) {
+TEST(Cpu6502, BrkAndRtiGoThroughTheIrqVector)
+{
     using namespace mos6502;
     FlatBus bus;
-    Cpu cpu = load({{0x00, 0xEA}, {{0xFFFE, 0x00}, {0xFFFF, 0x30}, {0x3000, 0x40}}, 0, 0, 0xFD,
+    Cpu cpu = load({{0x00, 0xEA},
+                    {{0xFFFE, 0x00}, {0xFFFF, 0x30}, {0x3000, 0x40}},
+                    0,
+                    0,
+                    0xFD,
                     FlagUnused | FlagDecimal | FlagCarry},
                    bus);
     ASSERT_EQ(step(cpu, bus), StepStatus::Executed);
@@ -286,7 +298,8 @@ TEST(Cpu6502, BrkAndRtiGoThroughTheIrqVector) {
     EXPECT_EQ(cpu.p, FlagUnused | FlagDecimal | FlagCarry);
 }
 
-TEST(Cpu6502, SplitsFetchesReadsAndWrites) {
+TEST(Cpu6502, SplitsFetchesReadsAndWrites)
+{
     using Addresses = std::vector<std::uint16_t>;
     struct Case {
         const char* name;
@@ -297,8 +310,11 @@ TEST(Cpu6502, SplitsFetchesReadsAndWrites) {
     const std::vector<Case> cases = {
         {"LDA abs", {{0xAD, 0x34, 0x12}}, three, {0x1234}, {}},
         {"STA (zp),Y", {{0x91, 0x10}, {{0x10, 0x00}, {0x11, 0x30}}, 0, 0x05}, two, {0x10, 0x11}, {0x3005}},
-        {"LDA (zp,X) wraps in page zero", {{0xA1, 0xFE}, {{0xFF, 0x34}, {0x00, 0x12}}, 0x01}, two,
-         {0x00FF, 0x0000, 0x1234}, {}},
+        {"LDA (zp,X) wraps in page zero",
+         {{0xA1, 0xFE}, {{0xFF, 0x34}, {0x00, 0x12}}, 0x01},
+         two,
+         {0x00FF, 0x0000, 0x1234},
+         {}},
         {"LDA zp,X wraps in page zero", {{0xB5, 0xF0}, {}, 0x20}, two, {0x0010}, {}},
         {"LDA abs,Y carries into the next page", {{0xB9, 0xFF, 0x30}, {}, 0, 0x02}, three, {0x3101}, {}},
         {"INC zp reads once, writes once", {{0xE6, 0x10}}, two, {0x0010}, {0x0010}},

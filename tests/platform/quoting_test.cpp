@@ -37,10 +37,10 @@ TEST(Quoting, WindowsRuntimeQuotesSpacesQuotesAndTrailingBackslashes)
         {"", "\"\""},
         {"C:\\My Temp\\program.out", "\"C:\\My Temp\\program.out\""},
         {"a\"b", "\"a\\\"b\""},
-        {"a\\\"b", "\"a\\\\\\\"b\""},        // a\"b: the backslash doubled, the quote escaped
+        {"a\\\"b", "\"a\\\\\\\"b\""},              // a\"b: the backslash doubled, the quote escaped
         {"C:\\My Temp\\", "\"C:\\My Temp\\\\\""},  // doubled before the closing quote
         {"tab\there", "\"tab\there\""},
-        {"a&b^c%d!e", "a&b^c%d!e"},           // nothing special to the runtime
+        {"a&b^c%d!e", "a&b^c%d!e"},  // nothing special to the runtime
     };
     for (const auto& [word, expected] : cases) {
         SCOPED_TRACE(word);

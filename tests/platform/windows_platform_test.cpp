@@ -23,8 +23,20 @@ TEST(WindowsRunProgram, EachWordReachesTheProgramAsItIs)
     const fs::path log = fs::temp_directory_path() / ("tailpack-words-" + std::to_string(std::random_device()()));
     ASSERT_TRUE(::SetEnvironmentVariableW(L"STANDIN_LOG", log.wstring().c_str()));
     const std::vector<std::string> words = {
-        STANDIN_PROGRAM, "sfx", "a\"b", "\"", "c d\\", "e\\\\\"f", "g\\", "h\\\\", "", "i&j^k%PATH%l!m!",
-        "two  spaces", "tab\there", "\\\\server\\share\\", "-o",
+        STANDIN_PROGRAM,
+        "sfx",
+        "a\"b",
+        "\"",
+        "c d\\",
+        "e\\\\\"f",
+        "g\\",
+        "h\\\\",
+        "",
+        "i&j^k%PATH%l!m!",
+        "two  spaces",
+        "tab\there",
+        "\\\\server\\share\\",
+        "-o",
     };
     const ProgramResult result = run_program(words, nullptr);
     ::SetEnvironmentVariableW(L"STANDIN_LOG", nullptr);

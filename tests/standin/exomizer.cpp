@@ -30,12 +30,12 @@
 // made, for timing tailpack against the real unpacker. The stand-in does not
 // look into it; tailpack's check finds a recording made from another image.
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -52,7 +52,7 @@ constexpr std::uint16_t kStubAddress = 0x080D;   // 2061, the SYS argument
 constexpr std::uint16_t kLoopAddress = 0x0100;   // the copy loop runs here
 constexpr std::size_t kLoopSize = 64;            // 0100-013F
 constexpr std::uint8_t kSysToken = 0x9E;
-constexpr std::uint8_t kPadByte = 0xEA;          // NOP
+constexpr std::uint8_t kPadByte = 0xEA;  // NOP
 constexpr std::size_t kPadLimit = 1 << 20;
 constexpr std::size_t kDelayLimitMs = 3'600'000;
 
@@ -97,35 +97,104 @@ struct Image {
 
 // ---- 6502 code emitters -------------------------------------------------
 
-std::uint8_t low(unsigned value) { return static_cast<std::uint8_t>(value & 0xFF); }
-std::uint8_t high(unsigned value) { return static_cast<std::uint8_t>((value >> 8) & 0xFF); }
+std::uint8_t low(unsigned value)
+{
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+std::uint8_t high(unsigned value)
+{
+    return static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
 
-void emit(Bytes& code, std::initializer_list<std::uint8_t> bytes) { code.insert(code.end(), bytes); }
+void emit(Bytes& code, std::initializer_list<std::uint8_t> bytes)
+{
+    code.insert(code.end(), bytes);
+}
 
-void lda_immediate(Bytes& code, std::uint8_t value) { emit(code, {0xA9, value}); }  // LDA #nn
-void ldx_immediate(Bytes& code, std::uint8_t value) { emit(code, {0xA2, value}); }  // LDX #nn
-void ldy_immediate(Bytes& code, std::uint8_t value) { emit(code, {0xA0, value}); }  // LDY #nn
-void cpy_immediate(Bytes& code, std::uint8_t value) { emit(code, {0xC0, value}); }  // CPY #nn
-void sta_zero_page(Bytes& code, std::uint8_t zp) { emit(code, {0x85, zp}); }        // STA zp
-void inc_zero_page(Bytes& code, std::uint8_t zp) { emit(code, {0xE6, zp}); }        // INC zp
-void dec_zero_page(Bytes& code, std::uint8_t zp) { emit(code, {0xC6, zp}); }        // DEC zp
-void lda_indirect_y(Bytes& code, std::uint8_t zp) { emit(code, {0xB1, zp}); }       // LDA (zp),Y
-void sta_indirect_y(Bytes& code, std::uint8_t zp) { emit(code, {0x91, zp}); }       // STA (zp),Y
-void iny(Bytes& code) { emit(code, {0xC8}); }
-void dey(Bytes& code) { emit(code, {0x88}); }
-void dex(Bytes& code) { emit(code, {0xCA}); }
-void rts(Bytes& code) { emit(code, {0x60}); }
+void lda_immediate(Bytes& code, std::uint8_t value)
+{
+    emit(code, {0xA9, value});
+}  // LDA #nn
+void ldx_immediate(Bytes& code, std::uint8_t value)
+{
+    emit(code, {0xA2, value});
+}  // LDX #nn
+void ldy_immediate(Bytes& code, std::uint8_t value)
+{
+    emit(code, {0xA0, value});
+}  // LDY #nn
+void cpy_immediate(Bytes& code, std::uint8_t value)
+{
+    emit(code, {0xC0, value});
+}  // CPY #nn
+void sta_zero_page(Bytes& code, std::uint8_t zp)
+{
+    emit(code, {0x85, zp});
+}  // STA zp
+void inc_zero_page(Bytes& code, std::uint8_t zp)
+{
+    emit(code, {0xE6, zp});
+}  // INC zp
+void dec_zero_page(Bytes& code, std::uint8_t zp)
+{
+    emit(code, {0xC6, zp});
+}  // DEC zp
+void lda_indirect_y(Bytes& code, std::uint8_t zp)
+{
+    emit(code, {0xB1, zp});
+}  // LDA (zp),Y
+void sta_indirect_y(Bytes& code, std::uint8_t zp)
+{
+    emit(code, {0x91, zp});
+}  // STA (zp),Y
+void iny(Bytes& code)
+{
+    emit(code, {0xC8});
+}
+void dey(Bytes& code)
+{
+    emit(code, {0x88});
+}
+void dex(Bytes& code)
+{
+    emit(code, {0xCA});
+}
+void rts(Bytes& code)
+{
+    emit(code, {0x60});
+}
 void absolute(Bytes& code, std::uint8_t opcode, std::uint16_t address)
 {
     emit(code, {opcode, low(address), high(address)});
 }
-void lda_absolute(Bytes& code, std::uint16_t a) { absolute(code, 0xAD, a); }    // LDA abs
-void sta_absolute(Bytes& code, std::uint16_t a) { absolute(code, 0x8D, a); }    // STA abs
-void eor_absolute(Bytes& code, std::uint16_t a) { absolute(code, 0x4D, a); }    // EOR abs
-void inc_absolute(Bytes& code, std::uint16_t a) { absolute(code, 0xEE, a); }    // INC abs
-void lda_absolute_x(Bytes& code, std::uint16_t a) { absolute(code, 0xBD, a); }  // LDA abs,X
-void sta_absolute_x(Bytes& code, std::uint16_t a) { absolute(code, 0x9D, a); }  // STA abs,X
-void jmp_absolute(Bytes& code, std::uint16_t a) { absolute(code, 0x4C, a); }    // JMP abs
+void lda_absolute(Bytes& code, std::uint16_t a)
+{
+    absolute(code, 0xAD, a);
+}  // LDA abs
+void sta_absolute(Bytes& code, std::uint16_t a)
+{
+    absolute(code, 0x8D, a);
+}  // STA abs
+void eor_absolute(Bytes& code, std::uint16_t a)
+{
+    absolute(code, 0x4D, a);
+}  // EOR abs
+void inc_absolute(Bytes& code, std::uint16_t a)
+{
+    absolute(code, 0xEE, a);
+}  // INC abs
+void lda_absolute_x(Bytes& code, std::uint16_t a)
+{
+    absolute(code, 0xBD, a);
+}  // LDA abs,X
+void sta_absolute_x(Bytes& code, std::uint16_t a)
+{
+    absolute(code, 0x9D, a);
+}  // STA abs,X
+void jmp_absolute(Bytes& code, std::uint16_t a)
+{
+    absolute(code, 0x4C, a);
+}  // JMP abs
 
 constexpr std::uint8_t kBeq = 0xF0;
 constexpr std::uint8_t kBne = 0xD0;
@@ -177,67 +246,67 @@ Bytes copy_loop(bool upwards, std::size_t count, const Settings& settings, std::
     const std::uint8_t rest = low(static_cast<unsigned>(count));
     Bytes code;
     if (settings.stub == Stub::Io) {
-        sta_absolute(code, kIoPage);                     //        STA $C000
+        sta_absolute(code, kIoPage);  //        STA $C000
     }
     if (settings.stub == Stub::Vectors) {
-        sta_absolute(code, kResetVector);                //        STA $03F2
-        sta_absolute(code, kGlobalPage);                 //        STA $BF00
+        sta_absolute(code, kResetVector);  //        STA $03F2
+        sta_absolute(code, kGlobalPage);   //        STA $BF00
     }
     if (settings.stub == Stub::Screen) {
         for (const std::uint16_t address : kScreenBytes) {
-            sta_absolute(code, address);                 //        STA $0400 ...
+            sta_absolute(code, address);  //        STA $0400 ...
         }
     }
     if (upwards) {
-        ldy_immediate(code, 0);                          //        LDY #0
-        ldx_immediate(code, pages);                      //        LDX #pages
+        ldy_immediate(code, 0);                                   //        LDY #0
+        ldx_immediate(code, pages);                               //        LDX #pages
         const std::size_t no_pages = branch_forward(code, kBeq);  // BEQ part
         const std::size_t page = code.size();
-        lda_indirect_y(code, kSource);                   // page:  LDA (src),Y
-        sta_indirect_y(code, kDestination);              //        STA (dst),Y
-        iny(code);                                       //        INY
-        branch_back(code, kBne, page);                   //        BNE page
-        inc_zero_page(code, kSource + 1);                //        INC src+1
-        inc_zero_page(code, kDestination + 1);           //        INC dst+1
-        dex(code);                                       //        DEX
-        branch_back(code, kBne, page);                   //        BNE page
+        lda_indirect_y(code, kSource);          // page:  LDA (src),Y
+        sta_indirect_y(code, kDestination);     //        STA (dst),Y
+        iny(code);                              //        INY
+        branch_back(code, kBne, page);          //        BNE page
+        inc_zero_page(code, kSource + 1);       //        INC src+1
+        inc_zero_page(code, kDestination + 1);  //        INC dst+1
+        dex(code);                              //        DEX
+        branch_back(code, kBne, page);          //        BNE page
         land(code, no_pages);
-        ldx_immediate(code, rest);                       // part:  LDX #rest
-        const std::size_t no_rest = branch_forward(code, kBeq);   // BEQ done
+        ldx_immediate(code, rest);                               // part:  LDX #rest
+        const std::size_t no_rest = branch_forward(code, kBeq);  // BEQ done
         const std::size_t byte = code.size();
-        lda_indirect_y(code, kSource);                   // byte:  LDA (src),Y
-        sta_indirect_y(code, kDestination);              //        STA (dst),Y
-        iny(code);                                       //        INY
-        dex(code);                                       //        DEX
-        branch_back(code, kBne, byte);                   //        BNE byte
-        land(code, no_rest);                             // done:
+        lda_indirect_y(code, kSource);       // byte:  LDA (src),Y
+        sta_indirect_y(code, kDestination);  //        STA (dst),Y
+        iny(code);                           //        INY
+        dex(code);                           //        DEX
+        branch_back(code, kBne, byte);       //        BNE byte
+        land(code, no_rest);                 // done:
     } else {
-        ldy_immediate(code, rest);                       //        LDY #rest
-        const std::size_t no_rest = branch_forward(code, kBeq);   // BEQ whole
+        ldy_immediate(code, rest);                               //        LDY #rest
+        const std::size_t no_rest = branch_forward(code, kBeq);  // BEQ whole
         const std::size_t top = code.size();
-        dey(code);                                       // top:   DEY
-        lda_indirect_y(code, kSource);                   //        LDA (src),Y
-        sta_indirect_y(code, kDestination);              //        STA (dst),Y
-        cpy_immediate(code, 0);                          //        CPY #0
-        branch_back(code, kBne, top);                    //        BNE top
+        dey(code);                           // top:   DEY
+        lda_indirect_y(code, kSource);       //        LDA (src),Y
+        sta_indirect_y(code, kDestination);  //        STA (dst),Y
+        cpy_immediate(code, 0);              //        CPY #0
+        branch_back(code, kBne, top);        //        BNE top
         land(code, no_rest);
-        ldx_immediate(code, pages);                      // whole: LDX #pages
+        ldx_immediate(code, pages);                               // whole: LDX #pages
         const std::size_t no_pages = branch_forward(code, kBeq);  // BEQ done
         const std::size_t page = code.size();
-        dec_zero_page(code, kSource + 1);                // page:  DEC src+1
-        dec_zero_page(code, kDestination + 1);           //        DEC dst+1
+        dec_zero_page(code, kSource + 1);       // page:  DEC src+1
+        dec_zero_page(code, kDestination + 1);  //        DEC dst+1
         const std::size_t byte = code.size();
-        dey(code);                                       // byte:  DEY
-        lda_indirect_y(code, kSource);                   //        LDA (src),Y
-        sta_indirect_y(code, kDestination);              //        STA (dst),Y
-        cpy_immediate(code, 0);                          //        CPY #0
-        branch_back(code, kBne, byte);                   //        BNE byte
-        dex(code);                                       //        DEX
-        branch_back(code, kBne, page);                   //        BNE page
-        land(code, no_pages);                            // done:
+        dey(code);                           // byte:  DEY
+        lda_indirect_y(code, kSource);       //        LDA (src),Y
+        sta_indirect_y(code, kDestination);  //        STA (dst),Y
+        cpy_immediate(code, 0);              //        CPY #0
+        branch_back(code, kBne, byte);       //        BNE byte
+        dex(code);                           //        DEX
+        branch_back(code, kBne, page);       //        BNE page
+        land(code, no_pages);                // done:
     }
     if (count > 0 && settings.stub == Stub::WrongByte) {
-        inc_absolute(code, destination);                 //        INC dest
+        inc_absolute(code, destination);  //        INC dest
     }
     if (settings.stub == Stub::PastEnd) {
         for (unsigned i = 0; i < kPastEndBytes && destination + count + i < kIoPage; ++i) {
@@ -245,14 +314,14 @@ Bytes copy_loop(bool upwards, std::size_t count, const Settings& settings, std::
         }
     }
     if (count > 0 && settings.stub == Stub::Uninit) {
-        lda_absolute(code, kFreeRam);                    //        LDA $0300
-        eor_absolute(code, destination);                 //        EOR dest
-        sta_absolute(code, destination);                 //        STA dest
+        lda_absolute(code, kFreeRam);     //        LDA $0300
+        eor_absolute(code, destination);  //        EOR dest
+        sta_absolute(code, destination);  //        STA dest
     }
     if (settings.stub == Stub::NoEntry) {
-        rts(code);                                       //        RTS
+        rts(code);  //        RTS
     } else {
-        jmp_absolute(code, entry);                       //        JMP entry
+        jmp_absolute(code, entry);  //        JMP entry
     }
     return code;
 }
@@ -265,22 +334,22 @@ constexpr std::uint16_t kDataAddress = kStubAddress + kHeadSize + kLoopSize;  //
 Bytes stub_head(std::uint16_t source, std::uint16_t destination)
 {
     Bytes code;
-    lda_immediate(code, low(source));                    //        LDA #<src
-    sta_zero_page(code, kSource);                        //        STA $AE
-    lda_immediate(code, high(source));                   //        LDA #>src
-    sta_zero_page(code, kSource + 1);                    //        STA $AF
-    lda_immediate(code, low(destination));               //        LDA #<dst
-    sta_zero_page(code, kDestination);                   //        STA $9E
-    lda_immediate(code, high(destination));              //        LDA #>dst
-    sta_zero_page(code, kDestination + 1);               //        STA $9F
-    ldx_immediate(code, kLoopSize - 1);                  //        LDX #63
+    lda_immediate(code, low(source));        //        LDA #<src
+    sta_zero_page(code, kSource);            //        STA $AE
+    lda_immediate(code, high(source));       //        LDA #>src
+    sta_zero_page(code, kSource + 1);        //        STA $AF
+    lda_immediate(code, low(destination));   //        LDA #<dst
+    sta_zero_page(code, kDestination);       //        STA $9E
+    lda_immediate(code, high(destination));  //        LDA #>dst
+    sta_zero_page(code, kDestination + 1);   //        STA $9F
+    ldx_immediate(code, kLoopSize - 1);      //        LDX #63
     const std::size_t move = code.size();
-    lda_absolute_x(code, kStubAddress + kHeadSize);      // move:  LDA loop,X
-    sta_absolute_x(code, kLoopAddress);                  //        STA $0100,X
-    dex(code);                                           //        DEX
-    branch_back(code, kBpl, move);                       //        BPL move
-    jmp_absolute(code, kLoopAddress);                    //        JMP $0100
-    return code;                                         // loop:  (64 bytes)
+    lda_absolute_x(code, kStubAddress + kHeadSize);  // move:  LDA loop,X
+    sta_absolute_x(code, kLoopAddress);              //        STA $0100,X
+    dex(code);                                       //        DEX
+    branch_back(code, kBpl, move);                   //        BPL move
+    jmp_absolute(code, kLoopAddress);                //        JMP $0100
+    return code;                                     // loop:  (64 bytes)
 }
 
 // Builds the whole output file into `file`; false if the code outgrew its room.
@@ -314,20 +383,25 @@ bool self_extractor(const Image& image, std::uint16_t entry, const Settings& set
 
 int hex_digit(char c, bool upper_only)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (!upper_only && c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (!upper_only && c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
 // "0x" and exactly `digits` hexadecimal digits.
 bool parse_hex(const char* text, std::size_t digits, bool upper_only, unsigned& value)
 {
-    if (std::strlen(text) != 2 + digits || text[0] != '0' || text[1] != 'x') return false;
+    if (std::strlen(text) != 2 + digits || text[0] != '0' || text[1] != 'x')
+        return false;
     value = 0;
     for (std::size_t i = 0; i < digits; ++i) {
         const int digit = hex_digit(text[2 + i], upper_only);
-        if (digit < 0) return false;
+        if (digit < 0)
+            return false;
         value = value * 16 + static_cast<unsigned>(digit);
     }
     return true;
@@ -335,12 +409,15 @@ bool parse_hex(const char* text, std::size_t digits, bool upper_only, unsigned& 
 
 bool parse_count(const char* text, std::size_t limit, std::size_t& value)
 {
-    if (*text == '\0') return false;
+    if (*text == '\0')
+        return false;
     value = 0;
     for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9') return false;
+        if (*c < '0' || *c > '9')
+            return false;
         value = value * 10 + static_cast<std::size_t>(*c - '0');
-        if (value > limit) return false;
+        if (value > limit)
+            return false;
     }
     return true;
 }
@@ -355,40 +432,51 @@ bool read_settings(Settings& settings)
 {
     if (const char* value = std::getenv("STANDIN_EXIT")) {
         std::size_t status = 0;
-        if (!parse_count(value, 255, status)) return bad_setting("STANDIN_EXIT", value);
+        if (!parse_count(value, 255, status))
+            return bad_setting("STANDIN_EXIT", value);
         settings.exit_status = static_cast<int>(status);
     }
     if (const char* value = std::getenv("STANDIN_WRITE")) {
-        if (std::strcmp(value, "none") != 0) return bad_setting("STANDIN_WRITE", value);
+        if (std::strcmp(value, "none") != 0)
+            return bad_setting("STANDIN_WRITE", value);
         settings.write_output = false;
     }
     if (const char* value = std::getenv("STANDIN_BYTES")) {
-        if (!parse_count(value, SIZE_MAX / 16, settings.byte_limit)) return bad_setting("STANDIN_BYTES", value);
+        if (!parse_count(value, SIZE_MAX / 16, settings.byte_limit))
+            return bad_setting("STANDIN_BYTES", value);
         settings.limit_bytes = true;
     }
     if (const char* value = std::getenv("STANDIN_TOKEN")) {
         unsigned token = 0;
-        if (!parse_hex(value, 2, false, token)) return bad_setting("STANDIN_TOKEN", value);
+        if (!parse_hex(value, 2, false, token))
+            return bad_setting("STANDIN_TOKEN", value);
         settings.token = static_cast<std::uint8_t>(token);
     }
     if (const char* value = std::getenv("STANDIN_CALL")) {
-        if (std::strlen(value) > kCallTextLimit) return bad_setting("STANDIN_CALL", value);
+        if (std::strlen(value) > kCallTextLimit)
+            return bad_setting("STANDIN_CALL", value);
         settings.call_text = value;
     }
     if (const char* value = std::getenv("STANDIN_PAD")) {
-        if (!parse_count(value, kPadLimit, settings.pad)) return bad_setting("STANDIN_PAD", value);
+        if (!parse_count(value, kPadLimit, settings.pad))
+            return bad_setting("STANDIN_PAD", value);
     }
     if (const char* value = std::getenv("STANDIN_CRASH")) {
-        if (std::strcmp(value, "segv") != 0) return bad_setting("STANDIN_CRASH", value);
+        if (std::strcmp(value, "segv") != 0)
+            return bad_setting("STANDIN_CRASH", value);
         settings.crash = true;
     }
     if (const char* value = std::getenv("STANDIN_DELAY_MS")) {
-        if (!parse_count(value, kDelayLimitMs, settings.delay_ms)) return bad_setting("STANDIN_DELAY_MS", value);
+        if (!parse_count(value, kDelayLimitMs, settings.delay_ms))
+            return bad_setting("STANDIN_DELAY_MS", value);
     }
     if (const char* value = std::getenv("STANDIN_STUB")) {
-        static const struct { const char* name; Stub stub; } kStubs[] = {
-            {"copy", Stub::Copy},           {"io", Stub::Io},         {"noentry", Stub::NoEntry},
-            {"wrongbyte", Stub::WrongByte}, {"uninit", Stub::Uninit}, {"nodigits", Stub::NoDigits},
+        static const struct {
+            const char* name;
+            Stub stub;
+        } kStubs[] = {
+            {"copy", Stub::Copy},           {"io", Stub::Io},           {"noentry", Stub::NoEntry},
+            {"wrongbyte", Stub::WrongByte}, {"uninit", Stub::Uninit},   {"nodigits", Stub::NoDigits},
             {"vectors", Stub::Vectors},     {"pastend", Stub::PastEnd}, {"screen", Stub::Screen},
         };
         bool known = false;
@@ -398,10 +486,12 @@ bool read_settings(Settings& settings)
                 known = true;
             }
         }
-        if (!known) return bad_setting("STANDIN_STUB", value);
+        if (!known)
+            return bad_setting("STANDIN_STUB", value);
     }
     if (const char* value = std::getenv("STANDIN_REPLAY")) {
-        if (*value == '\0') return bad_setting("STANDIN_REPLAY", value);
+        if (*value == '\0')
+            return bad_setting("STANDIN_REPLAY", value);
         // A recording has its own stub and line: the settings that change
         // the stand-in's own cannot apply to it.
         for (const char* name : {"STANDIN_STUB", "STANDIN_TOKEN", "STANDIN_PAD"}) {
@@ -420,15 +510,18 @@ bool read_settings(Settings& settings)
 bool log_arguments(int argc, char** argv)
 {
     const char* log_path = std::getenv("STANDIN_LOG");
-    if (log_path == nullptr) return true;
+    if (log_path == nullptr)
+        return true;
     std::FILE* log = std::fopen(log_path, "ab");
     bool ok = log != nullptr;
     for (int i = 1; ok && i < argc; ++i) {
         ok = std::fwrite(argv[i], 1, std::strlen(argv[i]) + 1, log) == std::strlen(argv[i]) + 1;
     }
     ok = ok && std::fputc('\n', log) != EOF;
-    if (log != nullptr && std::fclose(log) != 0) ok = false;
-    if (!ok) std::fprintf(stderr, "%s: can't write the log '%s': %s\n", kName, log_path, std::strerror(errno));
+    if (log != nullptr && std::fclose(log) != 0)
+        ok = false;
+    if (!ok)
+        std::fprintf(stderr, "%s: can't write the log '%s': %s\n", kName, log_path, std::strerror(errno));
     return ok;
 }
 
@@ -447,7 +540,8 @@ bool read_file(const char* path, const char* what, Bytes& bytes)
     }
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    if (failed) std::fprintf(stderr, "%s: error reading '%s'\n", kName, path);
+    if (failed)
+        std::fprintf(stderr, "%s: error reading '%s'\n", kName, path);
     return !failed;
 }
 
@@ -455,8 +549,10 @@ bool write_file(const char* path, const Bytes& bytes, std::size_t length)
 {
     std::FILE* file = std::fopen(path, "wb");
     bool ok = file != nullptr && std::fwrite(bytes.data(), 1, length, file) == length;
-    if (file != nullptr && std::fclose(file) != 0) ok = false;
-    if (!ok) std::fprintf(stderr, "%s: can't write output file '%s': %s\n", kName, path, std::strerror(errno));
+    if (file != nullptr && std::fclose(file) != 0)
+        ok = false;
+    if (!ok)
+        std::fprintf(stderr, "%s: can't write output file '%s': %s\n", kName, path, std::strerror(errno));
     return ok;
 }
 
@@ -464,7 +560,8 @@ bool write_file(const char* path, const Bytes& bytes, std::size_t length)
 
 int main(int argc, char** argv)
 {
-    if (!log_arguments(argc, argv)) return 1;
+    if (!log_arguments(argc, argv))
+        return 1;
     unsigned entry = 0;
     if (argc != 7 || std::strcmp(argv[1], "sfx") != 0 || !parse_hex(argv[2], 4, true, entry) ||
         std::strcmp(argv[3], "-n") != 0 || std::strcmp(argv[4], "-o") != 0 ||
@@ -475,7 +572,8 @@ int main(int argc, char** argv)
         return 1;
     }
     Settings settings;
-    if (!read_settings(settings)) return 1;
+    if (!read_settings(settings))
+        return 1;
     if (settings.crash) {
         // A store into the never-mapped first page, through a pointer the
         // compiler cannot follow: an access violation, as a real crash would
@@ -489,7 +587,8 @@ int main(int argc, char** argv)
     const char* in_path = argv[6];
 
     Bytes input;
-    if (!read_file(in_path, "input file", input)) return 1;
+    if (!read_file(in_path, "input file", input))
+        return 1;
     if (input.size() < 2) {
         std::fprintf(stderr, "%s: '%s': unexpected end of file\n", kName, in_path);
         return 1;
@@ -503,7 +602,8 @@ int main(int argc, char** argv)
     }
     std::printf("%s: %zu bytes at %04X, entry %04X", kName, image.data.size(),
                 static_cast<unsigned>(image.load_address), entry);
-    if (settings.replay != nullptr) std::printf(", replaying '%s'", settings.replay);
+    if (settings.replay != nullptr)
+        std::printf(", replaying '%s'", settings.replay);
     std::printf("\n");
     std::fflush(stdout);
 
@@ -512,14 +612,16 @@ int main(int argc, char** argv)
 
     Bytes file;
     if (settings.replay != nullptr) {
-        if (!read_file(settings.replay, "recording", file)) return 1;
+        if (!read_file(settings.replay, "recording", file))
+            return 1;
     } else if (!self_extractor(image, static_cast<std::uint16_t>(entry), settings, file)) {
         return 1;
     }
     if (settings.write_output) {
         const std::size_t length =
             settings.limit_bytes && settings.byte_limit < file.size() ? settings.byte_limit : file.size();
-        if (!write_file(out_path, file, length)) return 1;
+        if (!write_file(out_path, file, length))
+            return 1;
     }
     return settings.exit_status;
 }

@@ -73,20 +73,23 @@ inline std::vector<std::uint8_t> converted_program(std::uint16_t load, std::uint
     Bytes program = kCallLine;
     program.insert(program.end(), {0x00, 0x00});  // the end of the program
     const Bytes head = {
-        0xA9, low(source),       //        LDA #<src
-        0x85, 0xAE,              //        STA $AE
-        0xA9, high(source),      //        LDA #>src
-        0x85, 0xAF,              //        STA $AF
-        0xA9, low(destination),  //        LDA #<dst
-        0x85, 0x9E,              //        STA $9E
-        0xA9, high(destination), //        LDA #>dst
-        0x85, 0x9F,              //        STA $9F
-        0xA2, 0x3F,              //        LDX #63
-        0xBD, 0x2B, 0x08,        // move:  LDA $082B,X   (the loop, after this head)
-        0x9D, 0x00, 0x01,        //        STA $0100,X
-        0xCA,                    //        DEX
-        0x10, 0xF7,              //        BPL move
-        0x4C, 0x00, 0x01,        //        JMP $0100
+        0xA9, low(source),        //        LDA #<src
+        0x85, 0xAE,               //        STA $AE
+        0xA9, high(source),       //        LDA #>src
+        0x85, 0xAF,               //        STA $AF
+        0xA9, low(destination),   //        LDA #<dst
+        0x85, 0x9E,               //        STA $9E
+        0xA9, high(destination),  //        LDA #>dst
+        0x85, 0x9F,               //        STA $9F
+        0xA2, 0x3F,               //        LDX #63
+        0xBD, 0x2B,
+        0x08,  // move:  LDA $082B,X   (the loop, after this head)
+        0x9D, 0x00,
+        0x01,        //        STA $0100,X
+        0xCA,        //        DEX
+        0x10, 0xF7,  //        BPL move
+        0x4C, 0x00,
+        0x01,  //        JMP $0100
     };
     program.insert(program.end(), head.begin(), head.end());
     Bytes loop;
@@ -134,7 +137,7 @@ inline std::vector<std::uint8_t> converted_program(std::uint16_t load, std::uint
         };
     }
     loop.insert(loop.end(), {0x4C, low(entry), high(entry)});  // done: JMP entry
-    loop.resize(64, 0x00);                                    // BRK, never reached
+    loop.resize(64, 0x00);                                     // BRK, never reached
     program.insert(program.end(), loop.begin(), loop.end());
     program.insert(program.end(), image.begin(), image.end());
     return program;
