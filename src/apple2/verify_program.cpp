@@ -322,7 +322,9 @@ RunResult judge_at_entry(const VerifyRequest& request, const MemoryMap& memory, 
     result.vector_write = memory.vector_write();
     result.global_page_write = memory.global_page_write();
     result.stray_below = memory.stray_writes_below();
-    result.failure = memory.hazard_count() != 0 ? hazard_reason(memory) : compare_image(request, memory);
+    result.failure = memory.hazard_count() != 0 ? hazard_reason(memory)
+                     : memory.image_in_place()  ? std::string()
+                                                : compare_image(request, memory);
     if (result.failure.empty()) {
         // A program built from a larger image than this one.
         const StrayWrites past = memory.stray_writes_past();
