@@ -59,6 +59,8 @@ constexpr std::uint16_t kGlobalPageStart = 0xBF00;
 // What a read of I/O or ROM gives. Any fixed value keeps the runs
 // deterministic; such a read fails the check in any case.
 constexpr std::uint8_t kUnmappedValue = 0x00;
+// MemoryMap::fetch relies on it: a byte with a read mark holds 00.
+static_assert(kUnmappedValue == 0x00, "C000-FFFF read as 00");
 
 enum class Access : std::uint8_t { Read, Write };
 enum class Region : std::uint8_t { Io, Rom };
@@ -155,17 +157,21 @@ public:
     // held against nothing. The range may run past FFFF; its bytes from C000
     // up can never be in place. The program's program_length bytes are
     // loaded at 0801, with the 0 before them at 0800; every other byte of RAM
-    // holds fill until load() or the unpacker sets it.
+    // holds fill until load() or the unpacker sets it. Only a map filled
+    // with 00 watches for reads of what nobody set (the first run, which
+    // tells whether a second is needed): so a byte with a read mark always
+    // holds 00, which lets fetch() look at the marks only for a 00.
     MemoryMap(const std::uint8_t* image, std::uint16_t image_start, std::size_t image_length,
               const std::uint8_t* program, std::size_t program_length, std::uint8_t fill)
         : image_(image),
           image_start_(image_start),
           image_ram_length_(bytes_below_io(image_start, image_length)),
           image_end_(static_cast<std::uint64_t>(image_start) + image_length),
-          work_ram_(unpacker_work_ram(image_start, program_length))
+          work_ram_(unpacker_work_ram(image_start, program_length)),
+          watches_unset_(fill == 0)
     {
         std::fill(cells_.begin(), cells_.begin() + kIoStart,
-                  static_cast<std::uint16_t>(kNeverSet | kNotWritten | fill));
+                  static_cast<std::uint16_t>((watches_unset_ ? kNeverSet : 0) | kNotWritten | fill));
         std::fill(cells_.begin() + kIoStart, cells_.end(), static_cast<std::uint16_t>(kUnmapped | kUnmappedValue));
         const std::size_t loaded = program_length < kLargestProgram ? program_length : kLargestProgram;
         cells_[kApplesoftProgramStart - 1] = kNotWritten;
@@ -191,8 +197,17 @@ public:
     }
 
     // The Bus of the 6502 core. A read or fetch of RAM that something has
-    // set is one load and one test.
-    std::uint8_t fetch(std::uint16_t address) { return read(address); }
+    // set is one load and one test. A fetch tests the value first: the run
+    // loop has already found the opcode not 00, so for it the compiler
+    // leaves the test out.
+    std::uint8_t fetch(std::uint16_t address)
+    {
+        const std::uint16_t cell = cells_[address];
+        if (__builtin_expect(static_cast<std::uint8_t>(cell) == 0 && (cell & kReadMarks) != 0, 0)) {
+            return marked_read(address);
+        }
+        return static_cast<std::uint8_t>(cell);
+    }
     std::uint8_t read(std::uint16_t address)
     {
         const std::uint16_t cell = cells_[address];
@@ -241,7 +256,7 @@ public:
     // entry found every byte of the image set by the load or a write.
     bool independent_of_unset_ram()
     {
-        return !read_unset_ && !image_unset_at_pass_ && image_all_set();
+        return watches_unset_ && !read_unset_ && !image_unset_at_pass_ && image_all_set();
     }
 
     // The address of the instruction about to run, for the hazard record.
@@ -361,7 +376,7 @@ private:
             first_hazard_.address = address;
             first_hazard_.access = access;
             first_hazard_.region = address < kRomStart ? Region::Io : Region::Rom;
-            first_hazard_.instruction_pc = instruction_pc_;
+            first_hazard_.instruction_pc = static_cast<std::uint16_t>(instruction_pc_);
         }
     }
 
@@ -380,10 +395,13 @@ private:
     std::uint64_t image_end_;
     std::size_t differing_ = 0;  // image bytes not yet in place, those from C000 up included
     WorkRam work_ram_;
+    bool watches_unset_;  // filled with 00: bytes nobody set carry kNeverSet
     bool image_all_set_ = false;
     bool image_unset_at_pass_ = false;
     bool read_unset_ = false;
-    std::uint16_t instruction_pc_ = 0;
+    // Wider than an address, so that the compiler knows that its store does
+    // not change the cells: it keeps the opcode it has just looked at.
+    std::uint32_t instruction_pc_ = 0;
     std::uint64_t hazard_count_ = 0;
     Hazard first_hazard_;
     WatchedWrite vector_write_;
