@@ -33,7 +33,8 @@
 //
 // The common accesses are cheap, as the check runs the unpacker's million
 // or so instructions through them: a read or fetch is one load and one test
-// of the marks, whatever the address; a write into the image one compare and
+// of the marks, whatever the address (an opcode's fetch none, as the run
+// loop has looked at it already); a write into the image one compare and
 // the count's update; one to 0400-BEFF outside it one compare more, and one
 // to pages 0-3 below the vectors a third. Only writes to the vectors, the
 // global page and C000-FFFF take the longer way.
