@@ -138,6 +138,7 @@ struct StrayWrites {
 // low byte, marks in the high byte.
 //   kNeverSet    nothing has set the byte yet, neither the load nor a write;
 //                goes at the first read, which is noted, or the first write.
+//                Only a map filled with 00 gives it (see the constructor).
 //   kNotWritten  the unpacker has not written the byte yet; only a write
 //                takes it away. What the table of work RAM forbids is found
 //                from it afterwards, instead of at each write.
