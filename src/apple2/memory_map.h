@@ -20,7 +20,8 @@
 // first write to each of the two parts of it that a program converted for
 // ProDOS must leave alone, the page-3 vectors at 03D0-03FF (DOS and ProDOS
 // entry, reset, IRQ and & vectors) and the ProDOS global page at BF00-BFFF,
-// and marks each byte written outside the table.
+// and each byte keeps a mark until the unpacker writes it, from which the
+// bytes written outside the table are found when the run is judged.
 //
 // It also keeps count of the image's bytes that do not yet stand at their
 // place, updated by each write into the image, so that the run loop can ask
@@ -30,9 +31,13 @@
 // only the fill holds. A run that did neither comes out the same whatever
 // the machine had in its free RAM, so one run decides.
 //
-// The common accesses cost one compare: reads and fetches below C000. A write
-// into the image costs two more and the count's update, and any other write
-// to RAM one look-up in the table.
+// The common accesses are cheap, as the check runs the unpacker's million
+// or so instructions through them: a read or fetch is one load and one test
+// of the marks, whatever the address (an opcode's fetch none, as the run
+// loop has looked at it already); a write into the image one compare and
+// the count's update; one to 0400-BEFF outside it one compare more, and one
+// to pages 0-3 below the vectors a third. Only writes to the vectors, the
+// global page and C000-FFFF take the longer way.
 #ifndef TAILPACK_APPLE2_MEMORY_MAP_H
 #define TAILPACK_APPLE2_MEMORY_MAP_H
 
@@ -55,6 +60,8 @@ constexpr std::uint16_t kGlobalPageStart = 0xBF00;
 // What a read of I/O or ROM gives. Any fixed value keeps the runs
 // deterministic; such a read fails the check in any case.
 constexpr std::uint8_t kUnmappedValue = 0x00;
+// MemoryMap::fetch relies on it: a byte with a read mark holds 00.
+static_assert(kUnmappedValue == 0x00, "C000-FFFF read as 00");
 
 enum class Access : std::uint8_t { Read, Write };
 enum class Region : std::uint8_t { Io, Rom };
@@ -73,11 +80,10 @@ struct WatchedWrite {
 
 // What an unpacker may do with a byte of RAM outside the image.
 enum class RamUse : std::uint8_t {
-    Stray,         // nothing: a write there is held against it
-    Work,          // write it freely
-    Vectors,       // write it, with a warning: the page-3 vectors
-    GlobalPage,    // write it, with a warning: the ProDOS global page
-    StrayWritten,  // (the map's own mark) a Stray byte that has been written
+    Stray,       // nothing: a write there is held against it
+    Work,        // write it freely
+    Vectors,     // write it, with a warning: the page-3 vectors
+    GlobalPage,  // write it, with a warning: the ProDOS global page
 };
 
 struct WorkRange {
@@ -100,7 +106,9 @@ struct WorkRange {
 //   0801 to the program's end: the crunched data, unpacked over;
 //   BF00-BFFF  the ProDOS global page, with a warning.
 // No program the real 2.0.x and 3.1.x crunchers make writes anywhere else.
-inline std::array<WorkRange, 7> unpacker_work_ram(std::uint16_t image_start, std::size_t program_length)
+using WorkRam = std::array<WorkRange, 7>;
+
+inline WorkRam unpacker_work_ram(std::uint16_t image_start, std::size_t program_length)
 {
     constexpr std::uint32_t kBelowImage = 8;
     const std::uint32_t below = image_start < kBelowImage ? 0 : image_start - kBelowImage;
@@ -126,14 +134,24 @@ struct StrayWrites {
     std::vector<std::pair<std::uint16_t, std::uint16_t>> ranges;  // first and last byte of each run
 };
 
-// Each byte of RAM is held with a mark that stays set until something sets
-// the byte: loading the program or a write.
+// Each byte of the 64 KB the 6502 sees is held as 16 bits: the value in the
+// low byte, marks in the high byte.
+//   kNeverSet    nothing has set the byte yet, neither the load nor a write;
+//                goes at the first read, which is noted, or the first write.
+//                Only a map filled with 00 gives it (see the constructor).
+//   kNotWritten  the unpacker has not written the byte yet; only a write
+//                takes it away. What the table of work RAM forbids is found
+//                from it afterwards, instead of at each write.
+//   kUnmapped    C000-FFFF, where every access is a hazard; the value is
+//                kUnmappedValue.
 constexpr std::uint16_t kNeverSet = 0x0100;
+constexpr std::uint16_t kNotWritten = 0x0200;
+constexpr std::uint16_t kUnmapped = 0x0400;
+// The marks that make a read or a fetch leave the common path.
+constexpr std::uint16_t kReadMarks = kNeverSet | kUnmapped;
 
-// Holds the 48 KB of RAM itself, so that an access is one indexed load from
-// the map; best made on the heap. Each byte of RAM takes 16 bits: the value
-// and the kNeverSet mark, so that a read tells in the same load whether the
-// unpacker is reading memory that nobody set.
+// Holds the memory itself, so that an access is one indexed load from the
+// map; best made on the heap (128 KB).
 class MemoryMap {
 public:
     // image (image_length bytes, kept by the caller for the map's life) is
@@ -141,32 +159,28 @@ public:
     // held against nothing. The range may run past FFFF; its bytes from C000
     // up can never be in place. The program's program_length bytes are
     // loaded at 0801, with the 0 before them at 0800; every other byte of RAM
-    // holds fill until load() or the unpacker sets it.
+    // holds fill until load() or the unpacker sets it. Only a map filled
+    // with 00 watches for reads of what nobody set (the first run, which
+    // tells whether a second is needed): so a byte with a read mark always
+    // holds 00, which lets fetch() look at the marks only for a 00.
     MemoryMap(const std::uint8_t* image, std::uint16_t image_start, std::size_t image_length,
               const std::uint8_t* program, std::size_t program_length, std::uint8_t fill)
-        : image_(image), image_start_(image_start), image_end_(static_cast<std::uint64_t>(image_start) + image_length),
-          image_ram_length_(bytes_below_io(image_start, image_length))
+        : image_(image), image_start_(image_start), image_ram_length_(bytes_below_io(image_start, image_length)),
+          image_end_(static_cast<std::uint64_t>(image_start) + image_length),
+          work_ram_(unpacker_work_ram(image_start, program_length)), watches_unset_(fill == 0)
     {
-        cells_.fill(static_cast<std::uint16_t>(kNeverSet | fill));
+        std::fill(cells_.begin(), cells_.begin() + kIoStart,
+                  static_cast<std::uint16_t>((watches_unset_ ? kNeverSet : 0) | kNotWritten | fill));
+        std::fill(cells_.begin() + kIoStart, cells_.end(), static_cast<std::uint16_t>(kUnmapped | kUnmappedValue));
         const std::size_t loaded = program_length < kLargestProgram ? program_length : kLargestProgram;
-        cells_[kApplesoftProgramStart - 1] = 0;
+        cells_[kApplesoftProgramStart - 1] = kNotWritten;
         std::uint16_t* const program_cells = cells_.data() + kApplesoftProgramStart;
         for (std::size_t offset = 0; offset < loaded; ++offset) {
-            program_cells[offset] = program[offset];
+            program_cells[offset] = static_cast<std::uint16_t>(kNotWritten | program[offset]);
         }
         differing_ = image_length - image_ram_length_;
-        never_set_in_image_ = 0;
         for (std::uint32_t offset = 0; offset < image_ram_length_; ++offset) {
-            const std::uint16_t cell = cells_[image_start_ + offset];
-            differing_ += static_cast<std::uint8_t>(cell) != image_[offset];
-            never_set_in_image_ += cell >> 8;
-        }
-        use_.fill(RamUse::Stray);
-        for (const WorkRange& range : unpacker_work_ram(image_start, program_length)) {
-            const std::uint32_t end = range.end < kIoStart ? range.end : kIoStart;
-            if (range.first < end) {
-                std::fill(use_.begin() + range.first, use_.begin() + end, range.use);
-            }
+            differing_ += static_cast<std::uint8_t>(cells_[image_start_ + offset]) != image_[offset];
         }
     }
 
@@ -177,43 +191,51 @@ public:
         if (offset < image_ram_length_) {
             store_in_image(address, offset, value);
         } else if (address < kIoStart) {
-            cells_[address] = value;
+            cells_[address] = static_cast<std::uint16_t>(kNotWritten | value);
         }
     }
 
-    // The Bus of the 6502 core.
-    std::uint8_t fetch(std::uint16_t address) { return read(address); }
+    // The Bus of the 6502 core. A read or fetch of RAM that something has
+    // set is one load and one test. A fetch tests the value first: the run
+    // loop has already found the opcode not 00, so for it the compiler
+    // leaves the test out.
+    std::uint8_t fetch(std::uint16_t address)
+    {
+        const std::uint16_t cell = cells_[address];
+        if (__builtin_expect(static_cast<std::uint8_t>(cell) == 0 && (cell & kReadMarks) != 0, 0)) {
+            return marked_read(address);
+        }
+        return static_cast<std::uint8_t>(cell);
+    }
     std::uint8_t read(std::uint16_t address)
     {
-        if (address < kIoStart) {
-            const std::uint16_t cell = cells_[address];
-            if (__builtin_expect((cell & kNeverSet) != 0, 0)) {
-                note_read_of_unset(address);
-            }
-            return static_cast<std::uint8_t>(cell);
+        const std::uint16_t cell = cells_[address];
+        if (__builtin_expect((cell & kReadMarks) != 0, 0)) {
+            return marked_read(address);
         }
-        return unmapped_read(address);
+        return static_cast<std::uint8_t>(cell);
     }
+    // A write into the image costs one compare and the count's update; one
+    // to 0400-BEFF elsewhere one compare more, and one to pages 0 to 3 (the
+    // compiler often knows the address is there) a third.
     void write(std::uint16_t address, std::uint8_t value)
     {
-        // Into the image, in one unsigned compare.
         const std::uint32_t offset = address - image_start_;
         if (offset < image_ram_length_) {
             store_in_image(address, offset, value);
             return;
         }
-        if (address < kIoStart) {
+        if (static_cast<std::uint16_t>(address - kVectorsEnd) < kGlobalPageStart - kVectorsEnd ||
+            address < kVectorsStart) {
             cells_[address] = value;
-            if (use_[address] != RamUse::Work) {
-                note_write(address);
-            }
             return;
         }
-        record_hazard(address, Access::Write);
+        watched_write(address, value);
     }
 
     // A byte of RAM as it stands, for the run loop's look at the next opcode
-    // and for checking. Access here is not recorded.
+    // and for checking. Access here is not recorded; from C000 up it gives
+    // kUnmappedValue.
     std::uint8_t peek(std::uint16_t address) const { return static_cast<std::uint8_t>(cells_[address]); }
 
     // True when every byte of the image stands at its place.
@@ -223,7 +245,7 @@ public:
     // is not entered yet.
     void note_pass()
     {
-        if (never_set_in_image_ != 0) {
+        if (!image_unset_at_pass_ && !image_all_set()) {
             image_unset_at_pass_ = true;
         }
     }
@@ -231,7 +253,10 @@ public:
     // True when what the run did so far is the same whatever the RAM that
     // nobody set holds: it never read such memory, and each arrival at the
     // entry found every byte of the image set by the load or a write.
-    bool independent_of_unset_ram() const { return !read_unset_ && !image_unset_at_pass_ && never_set_in_image_ == 0; }
+    bool independent_of_unset_ram()
+    {
+        return watches_unset_ && !read_unset_ && !image_unset_at_pass_ && image_all_set();
+    }
 
     // The address of the instruction about to run, for the hazard record.
     void set_instruction_pc(std::uint16_t pc) { instruction_pc_ = pc; }
@@ -261,57 +286,87 @@ private:
     // A store into the image's byte at offset, kept count of.
     void store_in_image(std::uint16_t address, std::uint32_t offset, std::uint8_t value)
     {
-        const std::uint16_t old = cells_[address];
+        const auto old = static_cast<std::uint8_t>(cells_[address]);
         cells_[address] = value;
         const std::uint8_t wanted = image_[offset];
         differing_ += value != wanted;
-        differing_ -= static_cast<std::uint8_t>(old) != wanted;
-        never_set_in_image_ -= old >> 8;  // 1 while it was never set
+        differing_ -= old != wanted;
     }
 
-    // Reads of memory never set make the run depend on what the machine
-    // had there. Once is enough to know: the mark goes, so that a loop over
-    // such memory costs this once per byte.
-    void note_read_of_unset(std::uint16_t address)
+    // True when every byte of the image below C000 has been set. Marks only
+    // ever go, so once true it stays true.
+    bool image_all_set()
     {
-        read_unset_ = true;
-        cells_[address] = static_cast<std::uint8_t>(cells_[address]);
-    }
-
-    // A write to RAM outside the image and the table's work areas.
-    void note_write(std::uint16_t address)
-    {
-        switch (use_[address]) {
-        case RamUse::Vectors: watch(vector_write_, address); break;
-        case RamUse::GlobalPage: watch(global_page_write_, address); break;
-        case RamUse::Stray: use_[address] = RamUse::StrayWritten; break;
-        case RamUse::Work:
-        case RamUse::StrayWritten: break;
+        if (!image_all_set_) {
+            std::uint16_t marks = 0;
+            const std::uint16_t* const image_cells = cells_.data() + image_start_;
+            for (std::uint32_t offset = 0; offset < image_ram_length_; ++offset) {
+                marks |= image_cells[offset];
+            }
+            image_all_set_ = (marks & kNeverSet) == 0;
         }
+        return image_all_set_;
     }
 
+    // A read of I/O or ROM, or of memory never set: that makes the run
+    // depend on what the machine had there. Once is enough to know: the
+    // mark goes, so that a loop over such memory costs this once per byte.
+    std::uint8_t marked_read(std::uint16_t address)
+    {
+        const std::uint16_t cell = cells_[address];
+        if ((cell & kUnmapped) != 0) {
+            record_hazard(address, Access::Read);
+            return kUnmappedValue;
+        }
+        read_unset_ = true;
+        cells_[address] = static_cast<std::uint16_t>(cell & ~kNeverSet);
+        return static_cast<std::uint8_t>(cell);
+    }
+
+    // A write to the page-3 vectors, the ProDOS global page, I/O or ROM.
+    void watched_write(std::uint16_t address, std::uint8_t value)
+    {
+        if (address >= kIoStart) {
+            record_hazard(address, Access::Write);
+            return;
+        }
+        cells_[address] = value;
+        watch(address < kGlobalPageStart ? vector_write_ : global_page_write_, address);
+    }
+
+    // The bytes from..to-1 that the unpacker wrote outside the table's
+    // ranges: those whose kNotWritten mark is gone.
     StrayWrites stray_writes(std::uint32_t from, std::uint32_t to) const
     {
         StrayWrites writes;
-        for (std::uint32_t address = from; address < to && address < kIoStart; ++address) {
-            if (use_[address] != RamUse::StrayWritten) {
-                continue;
+        to = to < kIoStart ? to : kIoStart;
+        WorkRam ranges = work_ram_;
+        std::sort(ranges.begin(), ranges.end(),
+                  [](const WorkRange& one, const WorkRange& other) { return one.first < other.first; });
+        std::uint32_t address = from;
+        for (std::size_t index = 0; index <= ranges.size() && address < to; ++index) {
+            const std::uint32_t gap_end = index < ranges.size() && ranges[index].first < to ? ranges[index].first : to;
+            for (; address < gap_end; ++address) {
+                if ((cells_[address] & kNotWritten) == 0) {
+                    note_stray(writes, address);
+                }
             }
-            ++writes.count;
-            const auto byte = static_cast<std::uint16_t>(address);
-            if (!writes.ranges.empty() && writes.ranges.back().second + 1u == address) {
-                writes.ranges.back().second = byte;
-            } else {
-                writes.ranges.emplace_back(byte, byte);
+            if (index < ranges.size() && ranges[index].end > address) {
+                address = ranges[index].end;
             }
         }
         return writes;
     }
 
-    std::uint8_t unmapped_read(std::uint16_t address)
+    static void note_stray(StrayWrites& writes, std::uint32_t address)
     {
-        record_hazard(address, Access::Read);
-        return kUnmappedValue;
+        ++writes.count;
+        const auto byte = static_cast<std::uint16_t>(address);
+        if (!writes.ranges.empty() && writes.ranges.back().second + 1u == address) {
+            writes.ranges.back().second = byte;
+        } else {
+            writes.ranges.emplace_back(byte, byte);
+        }
     }
 
     void record_hazard(std::uint16_t address, Access access)
@@ -320,7 +375,7 @@ private:
             first_hazard_.address = address;
             first_hazard_.access = access;
             first_hazard_.region = address < kRomStart ? Region::Io : Region::Rom;
-            first_hazard_.instruction_pc = instruction_pc_;
+            first_hazard_.instruction_pc = static_cast<std::uint16_t>(instruction_pc_);
         }
     }
 
@@ -332,17 +387,20 @@ private:
         }
     }
 
-    std::array<std::uint16_t, kIoStart> cells_;  // the value, and kNeverSet until it is set
-    std::array<RamUse, kIoStart> use_;           // outside the image
+    std::array<std::uint16_t, kAddressSpaceEnd> cells_;  // the value and its marks
     const std::uint8_t* image_;
     std::uint32_t image_start_;
+    std::uint32_t image_ram_length_;  // the image's bytes below C000
     std::uint64_t image_end_;
-    std::uint32_t image_ram_length_;      // the image's bytes below C000
-    std::size_t differing_ = 0;           // image bytes not yet in place, those from C000 up included
-    std::size_t never_set_in_image_ = 0;  // image bytes below C000 that nothing has set
+    std::size_t differing_ = 0;  // image bytes not yet in place, those from C000 up included
+    WorkRam work_ram_;
+    bool watches_unset_;  // filled with 00: bytes nobody set carry kNeverSet
+    bool image_all_set_ = false;
     bool image_unset_at_pass_ = false;
     bool read_unset_ = false;
-    std::uint16_t instruction_pc_ = 0;
+    // Wider than an address, so that the compiler knows that its store does
+    // not change the cells: it keeps the opcode it has just looked at.
+    std::uint32_t instruction_pc_ = 0;
     std::uint64_t hazard_count_ = 0;
     Hazard first_hazard_;
     WatchedWrite vector_write_;

@@ -76,6 +76,7 @@ constexpr std::uint8_t kStackAtEntry = 0xF0;  // after the two return-address by
 constexpr std::uint8_t kStatusAtEntry = mos6502::FlagUnused | mos6502::FlagInterrupt;
 
 constexpr std::uint8_t kBrkOpcode = 0x00;
+static_assert(kUnmappedValue == kBrkOpcode, "the run loop finds a PC from C000 up as it finds BRK");
 constexpr std::uint8_t kFirstFill = 0x00;
 constexpr std::uint8_t kSecondFill = 0xFF;
 
@@ -178,43 +179,43 @@ struct StopPoint {
                                         std::uint64_t step_limit, bool stop_on_pass)
 {
     mos6502::Cpu cpu = state;
-    const std::uint64_t first_instruction = cpu.instructions;
     StopPoint at;
+    // The arrival at the entry is looked at after each instruction, which
+    // keeps the first one out of it without a count to compare with.
     for (;;) {
         const std::uint16_t pc = cpu.pc;
         at.pc = pc;
-        if (pc == entry && cpu.instructions != first_instruction) {
-            if (memory.image_in_place()) {
-                at.stop = Stop::AtEntry;
-                break;
-            }
-            memory.note_pass();
-            if (stop_on_pass) {
-                at.stop = Stop::PassedEntry;
-                break;
-            }
-        }
-        if (pc >= kIoStart) {
-            at.stop = Stop::OutOfRam;
+        // From C000 up the map gives 00, BRK's opcode, so one test finds both.
+        if (memory.peek(pc) == kBrkOpcode) {
+            at.stop = pc >= kIoStart ? Stop::OutOfRam : cpu.instructions >= step_limit ? Stop::StepLimit : Stop::Brk;
             break;
         }
         if (cpu.instructions >= step_limit) {
             at.stop = Stop::StepLimit;
             break;
         }
-        at.opcode = memory.peek(pc);
-        if (at.opcode == kBrkOpcode) {
-            at.stop = Stop::Brk;
-            break;
-        }
         memory.set_instruction_pc(pc);
         if (mos6502::step(cpu, memory) != mos6502::StepStatus::Executed) {
+            at.opcode = memory.peek(pc);
             at.stop = Stop::Undocumented;
             break;
         }
         if (cpu.pc == pc) {
             at.stop = Stop::EndlessLoop;
             break;
+        }
+        if (cpu.pc == entry) {
+            if (memory.image_in_place()) {
+                at.pc = entry;
+                at.stop = Stop::AtEntry;
+                break;
+            }
+            memory.note_pass();
+            if (stop_on_pass) {
+                at.pc = entry;
+                at.stop = Stop::PassedEntry;
+                break;
+            }
         }
     }
     state = cpu;
@@ -313,7 +314,9 @@ RunResult judge_at_entry(const VerifyRequest& request, const MemoryMap& memory, 
     result.vector_write = memory.vector_write();
     result.global_page_write = memory.global_page_write();
     result.stray_below = memory.stray_writes_below();
-    result.failure = memory.hazard_count() != 0 ? hazard_reason(memory) : compare_image(request, memory);
+    result.failure = memory.hazard_count() != 0 ? hazard_reason(memory)
+                     : memory.image_in_place()  ? std::string()
+                                                : compare_image(request, memory);
     if (result.failure.empty()) {
         // A program built from a larger image than this one.
         const StrayWrites past = memory.stray_writes_past();
