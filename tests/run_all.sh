@@ -260,6 +260,10 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wineserver -w  # a server of this prefix may still be ending, after a run just before
 wineserver -p >/dev/null 2>&1
 wine wineboot -i >/dev/null 2>&1
-ctest --test-dir "$windows" --output-on-failure -j "$jobs"
+# Wine on a loaded machine now and then fails to start a test program at
+# all (an exit within milliseconds and no output, or "Internal error" from
+# CreateProcessW as Wine starts up), so each test gets up to three tries;
+# the log keeps every failed try.
+ctest --test-dir "$windows" --output-on-failure -j "$jobs" --repeat until-pass:3
 
 echo "== all tests passed"
