@@ -158,6 +158,18 @@ std::optional<std::wstring> find_program(const std::string& name)
     return std::nullopt;
 }
 
+// The POSIX signal that stands for a console event: Ctrl+C is SIGINT,
+// Ctrl+Break SIGTERM and a closed console SIGHUP; 0 for the others.
+int signal_of_console_event(DWORD event)
+{
+    switch (event) {
+    case CTRL_C_EVENT: return 2;
+    case CTRL_BREAK_EVENT: return 15;
+    case CTRL_CLOSE_EVENT: return 1;
+    default: return 0;
+    }
+}
+
 // What ended the wait for the cruncher from outside: 0, or the number of
 // the POSIX signal that stands for the console event.
 std::atomic<int> g_interrupting_signal{0};
@@ -165,18 +177,9 @@ HANDLE g_interrupt_event = nullptr;
 
 BOOL WINAPI note_console_event(DWORD event)
 {
-    int signal_number = 0;
-    switch (event) {
-    case CTRL_C_EVENT:
-        signal_number = 2;  // SIGINT
-        break;
-    case CTRL_BREAK_EVENT:
-        signal_number = 15;  // SIGTERM
-        break;
-    case CTRL_CLOSE_EVENT:
-        signal_number = 1;  // SIGHUP
-        break;
-    default: return FALSE;
+    const int signal_number = signal_of_console_event(event);
+    if (signal_number == 0) {
+        return FALSE;
     }
     int none = 0;
     g_interrupting_signal.compare_exchange_strong(none, signal_number);
@@ -397,18 +400,9 @@ std::atomic<int> g_held_interrupt{0};
 
 BOOL WINAPI hold_console_event(DWORD event)
 {
-    int signal_number = 0;
-    switch (event) {
-    case CTRL_C_EVENT:
-        signal_number = 2;  // SIGINT
-        break;
-    case CTRL_BREAK_EVENT:
-        signal_number = 15;  // SIGTERM
-        break;
-    case CTRL_CLOSE_EVENT:
-        signal_number = 1;  // SIGHUP
-        break;
-    default: return FALSE;
+    const int signal_number = signal_of_console_event(event);
+    if (signal_number == 0) {
+        return FALSE;
     }
     int none = 0;
     g_held_interrupt.compare_exchange_strong(none, signal_number);
