@@ -152,12 +152,14 @@ struct Core {
         const std::uint8_t high = read(static_cast<std::uint8_t>(location + 1));
         return static_cast<std::uint16_t>(low | high << 8);
     }
+    // (zp,X)
     [[gnu::always_inline]] std::uint16_t indexed_indirect()
-    {  // (zp,X)
+    {
         return zero_page_pointer(static_cast<std::uint8_t>(fetch_byte() + x));
     }
+    // (zp),Y
     [[gnu::always_inline]] std::uint16_t indirect_indexed()
-    {  // (zp),Y
+    {
         return static_cast<std::uint16_t>(zero_page_pointer(fetch_byte()) + y);
     }
     [[gnu::always_inline]] std::uint16_t indirect_indexed_read()

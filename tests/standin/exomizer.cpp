@@ -111,42 +111,51 @@ void emit(Bytes& code, std::initializer_list<std::uint8_t> bytes)
     code.insert(code.end(), bytes);
 }
 
+// LDA #nn
 void lda_immediate(Bytes& code, std::uint8_t value)
 {
     emit(code, {0xA9, value});
-}  // LDA #nn
+}
+// LDX #nn
 void ldx_immediate(Bytes& code, std::uint8_t value)
 {
     emit(code, {0xA2, value});
-}  // LDX #nn
+}
+// LDY #nn
 void ldy_immediate(Bytes& code, std::uint8_t value)
 {
     emit(code, {0xA0, value});
-}  // LDY #nn
+}
+// CPY #nn
 void cpy_immediate(Bytes& code, std::uint8_t value)
 {
     emit(code, {0xC0, value});
-}  // CPY #nn
+}
+// STA zp
 void sta_zero_page(Bytes& code, std::uint8_t zp)
 {
     emit(code, {0x85, zp});
-}  // STA zp
+}
+// INC zp
 void inc_zero_page(Bytes& code, std::uint8_t zp)
 {
     emit(code, {0xE6, zp});
-}  // INC zp
+}
+// DEC zp
 void dec_zero_page(Bytes& code, std::uint8_t zp)
 {
     emit(code, {0xC6, zp});
-}  // DEC zp
+}
+// LDA (zp),Y
 void lda_indirect_y(Bytes& code, std::uint8_t zp)
 {
     emit(code, {0xB1, zp});
-}  // LDA (zp),Y
+}
+// STA (zp),Y
 void sta_indirect_y(Bytes& code, std::uint8_t zp)
 {
     emit(code, {0x91, zp});
-}  // STA (zp),Y
+}
 void iny(Bytes& code)
 {
     emit(code, {0xC8});
@@ -167,34 +176,41 @@ void absolute(Bytes& code, std::uint8_t opcode, std::uint16_t address)
 {
     emit(code, {opcode, low(address), high(address)});
 }
+// LDA abs
 void lda_absolute(Bytes& code, std::uint16_t a)
 {
     absolute(code, 0xAD, a);
-}  // LDA abs
+}
+// STA abs
 void sta_absolute(Bytes& code, std::uint16_t a)
 {
     absolute(code, 0x8D, a);
-}  // STA abs
+}
+// EOR abs
 void eor_absolute(Bytes& code, std::uint16_t a)
 {
     absolute(code, 0x4D, a);
-}  // EOR abs
+}
+// INC abs
 void inc_absolute(Bytes& code, std::uint16_t a)
 {
     absolute(code, 0xEE, a);
-}  // INC abs
+}
+// LDA abs,X
 void lda_absolute_x(Bytes& code, std::uint16_t a)
 {
     absolute(code, 0xBD, a);
-}  // LDA abs,X
+}
+// STA abs,X
 void sta_absolute_x(Bytes& code, std::uint16_t a)
 {
     absolute(code, 0x9D, a);
-}  // STA abs,X
+}
+// JMP abs
 void jmp_absolute(Bytes& code, std::uint16_t a)
 {
     absolute(code, 0x4C, a);
-}  // JMP abs
+}
 
 constexpr std::uint8_t kBeq = 0xF0;
 constexpr std::uint8_t kBne = 0xD0;
