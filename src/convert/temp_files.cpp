@@ -107,13 +107,16 @@ ExitStatus remove_stale_files(const RunSettings& settings)
 {
     // A file that is not there is what is wanted. One that stays, such as
     // another user's in a shared /tmp, must not be taken for this run's.
+    // A TEMP that is no searchable folder holds nothing any use could reach:
+    // creating the input file will say what is wrong.
     const std::pair<std::string, ExitStatus> stale[] = {
         {settings.temp_input_path, StatusTempInputCreate},
         {settings.temp_output_path, StatusTempOutputOpen},
         {side_file_path(settings), StatusTempInputCreate},
     };
     for (const auto& [path, status] : stale) {
-        if (platform::remove_file(path) == platform::RemoveResult::Failed) {
+        if (platform::remove_file(path) == platform::RemoveResult::Failed &&
+            platform::is_searchable_folder(settings.temp_dir)) {
             error("Could not delete the temp file left by an earlier run.");
             report_system_error(path);
             return status;

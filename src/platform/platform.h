@@ -93,9 +93,7 @@ std::string last_error_text();
 enum class RemoveResult { Removed, NotThere, Failed };
 
 // Removes a file (never a directory). A file that is not there is no
-// failure of its own; nor is one whose folder cannot be reached (missing,
-// not a folder, not searchable, a loop of links, a name too long), since no
-// file can be used there either.
+// failure of its own.
 RemoveResult remove_file(const std::string& path);
 
 // Whether `path` names a folder whose files can be reached.

@@ -53,12 +53,6 @@ RemoveResult remove_file(const std::string& path)
         return RemoveResult::NotThere;
     }
     fail();
-    // A folder that cannot be searched hides whatever it holds from every
-    // use too.
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
-        return RemoveResult::NotThere;
-    }
     return RemoveResult::Failed;
 }
 

@@ -134,21 +134,21 @@ private:
 // The spawn attributes, destroyed however the start goes.
 class SpawnAttributes {
 public:
-    SpawnAttributes() : ready_(posix_spawnattr_init(&attributes_) == 0) {}
+    SpawnAttributes() : error_(posix_spawnattr_init(&attributes_)) {}
     ~SpawnAttributes()
     {
-        if (ready_) {
+        if (error_ == 0) {
             posix_spawnattr_destroy(&attributes_);
         }
     }
     SpawnAttributes(const SpawnAttributes&) = delete;
     SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-    bool ready() const { return ready_; }
+    int error() const { return error_; }  // of the initialisation: 0 when ready
     posix_spawnattr_t* get() { return &attributes_; }
 
 private:
     posix_spawnattr_t attributes_;
-    bool ready_;
+    int error_;
 };
 
 bool has_controlling_terminal()
@@ -230,8 +230,8 @@ ProgramResult run_program(const std::vector<std::string>& arguments, const File*
     // everything the cruncher starts be ended with it.
     const bool own_group = !has_controlling_terminal();
     SpawnAttributes attributes;
-    if (!attributes.ready()) {
-        fail_with(errno);
+    if (attributes.error() != 0) {
+        fail_with(attributes.error());
         return result;
     }
     sigset_t to_default;

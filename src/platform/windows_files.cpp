@@ -199,11 +199,6 @@ RemoveResult remove_file(const std::string& path)
         return RemoveResult::NotThere;
     }
     fail_with(error);
-    // A folder that cannot be reached hides whatever it holds from every
-    // use too.
-    if (::GetFileAttributesW(to_wide(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
-        return RemoveResult::NotThere;
-    }
     return RemoveResult::Failed;
 }
 
