@@ -17,6 +17,7 @@
 #include "convert/file_io.h"
 #include "convert/messages.h"
 #include "convert/stage_image.h"
+#include "convert/temp_files.h"
 #include "platform/platform.h"
 
 namespace tailpack {
@@ -78,8 +79,7 @@ ExitStatus write_cruncher_input(const RunSettings& settings, const ImageBuffer& 
     if (!write_new_file(settings.temp_input_path, platform::NewFileAccess::Private,
                         {{header, sizeof header}, {image.data() + staged.data_offset, staged.data_length}},
                         Durability::Plain)) {
-        error("Could not open the first temp file.  Is '%s' writable?", settings.temp_dir.c_str());
-        report_system_error(settings.temp_input_path);
+        report_first_temp_file_error(settings, settings.temp_input_path);
         return StatusTempInputCreate;
     }
     return StatusOk;

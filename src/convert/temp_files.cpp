@@ -48,13 +48,13 @@ std::string side_file_path(const RunSettings& settings)
     return settings.temp_input_path + kSideFileSuffix;
 }
 
+}  // namespace
+
 void report_first_temp_file_error(const RunSettings& settings, const std::string& path)
 {
     error("Could not open the first temp file.  Is '%s' writable?", settings.temp_dir.c_str());
     report_system_error(path);
 }
-
-}  // namespace
 
 void set_temp_paths(const char* temp_env, RunSettings& settings)
 {

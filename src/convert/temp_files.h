@@ -44,6 +44,11 @@ struct CruncherFiles {
     bool side_file_held = false;
 };
 
+// The error for a file of the cruncher's input (program.inp or its side
+// file) that could not be made: "Could not open the first temp file.  Is
+// 'TEMP' writable?", then the system's error for `path`.
+void report_first_temp_file_error(const RunSettings& settings, const std::string& path);
+
 // Makes program.out, empty and the user's alone, for the cruncher to write
 // into, and holds the side file's name with something the cruncher cannot
 // read. Status 4 when the side file's name cannot be held, 5 when program.out
