@@ -75,7 +75,7 @@ constexpr std::uint16_t kReturnAddress = 0xD000;
 constexpr std::uint8_t kStackAtEntry = 0xF0;  // after the two return-address bytes
 constexpr std::uint8_t kStatusAtEntry = mos6502::FlagUnused | mos6502::FlagInterrupt;
 
-constexpr std::uint8_t kBrkOpcode = 0x00;
+using mos6502::kBrkOpcode;
 static_assert(kUnmappedValue == kBrkOpcode, "the run loop finds a PC from C000 up as it finds BRK");
 constexpr std::uint8_t kFirstFill = 0x00;
 constexpr std::uint8_t kSecondFill = 0xFF;

@@ -8,13 +8,13 @@
 #include "apple2/verify_program.h"
 #include "convert/check_program.h"
 #include "convert/messages.h"
+#include "mos6502/cpu6502.h"
 
 namespace tailpack {
 
 namespace {
 
 constexpr double kAppleClockHz = 1'023'000.0;
-constexpr std::uint8_t kBrk = 0x00;
 
 }  // namespace
 
@@ -24,7 +24,7 @@ std::string entry_brk_warning(const ImageBuffer& image, const StagedImage& stage
         return std::string();
     }
     const std::size_t at = staged.data_offset + (staged.start_address - staged.load_address);
-    if (at >= image.size() || image[at] != kBrk) {
+    if (at >= image.size() || image[at] != mos6502::kBrkOpcode) {
         return std::string();
     }
     return "the program begins with BRK (00) at " + apple2::hex(staged.start_address, 4) +

@@ -31,6 +31,10 @@ enum Flag : std::uint8_t {
     FlagNegative = 0x80,
 };
 
+// BRK, the software interrupt: on an Apple II it enters the monitor, and a
+// 00 byte where code should be runs it.
+constexpr std::uint8_t kBrkOpcode = 0x00;
+
 struct Cpu {
     std::uint16_t pc = 0;
     std::uint8_t a = 0;
