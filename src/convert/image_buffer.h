@@ -7,8 +7,10 @@
 
 namespace tailpack {
 
-// Bytes of an Apple II memory image, of a source file, or of the cruncher's
-// program data (the converted program), sized to the data.
+// The bytes that one stage hands to the next, sized to the data: the source
+// file as read (any AppleSingle or DOS 3.3 header included), the Apple II
+// memory image found in it, the cruncher's output file as read, and the
+// converted program that is checked and written. Each reader bounds its size.
 using ImageBuffer = std::vector<std::uint8_t>;
 
 }  // namespace tailpack

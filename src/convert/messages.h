@@ -6,18 +6,7 @@
 
 #include <string>
 
-// The compiler checks each format against its arguments. MinGW's C++ runtime
-// uses its own printf, which knows %zu and %llu as glibc's does, and names
-// that flavour __MINGW_PRINTF_FORMAT.
-#if defined(__MINGW32__)
-#define TAILPACK_PRINTF_FORMAT(format_index, first_argument)                                                           \
-    __attribute__((format(__MINGW_PRINTF_FORMAT, format_index, first_argument)))
-#elif defined(__GNUC__)
-#define TAILPACK_PRINTF_FORMAT(format_index, first_argument)                                                           \
-    __attribute__((format(printf, format_index, first_argument)))
-#else
-#define TAILPACK_PRINTF_FORMAT(format_index, first_argument)
-#endif
+#include "convert/printf_format.h"  // the compiler checks each format against its arguments
 
 namespace tailpack {
 

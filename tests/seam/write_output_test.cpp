@@ -1,0 +1,147 @@
+// Writing the output, on the fake system: what only a real disk's bad luck
+// would show end to end. A power loss right after the run, a step of the
+// write that fails, names of the new file that are already taken, and an
+// interruption that arrives between any two steps. Each time, the output
+// name holds either the whole new program or the older file as it was, and
+// no new file is left beside it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "convert/convert_output.h"
+#include "seam/fake_platform.h"
+
+namespace tailpack {
+namespace {
+
+constexpr const char* kOutput = "DEMO#fc0801";
+constexpr int kSigterm = 15;
+
+// A small Applesoft program, 10 CALL 2061, and a byte of code.
+const fake::Bytes kProgram = {0x0B, 0x08, 0x0A, 0x00, 0x8C, 0x32, 0x30, 0x36, 0x31, 0x00, 0x00, 0x00, 0x60};
+const fake::Bytes kOlderFile = {0x01, 0x08, 0x00, 0x00};
+
+class WriteOutput : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fake::reset();
+        fake::set_process_id(42);
+        fake::add_file(kOutput, kOlderFile);
+        settings.base_name = "demo";
+        program.data = kProgram;
+        program.sys_patched = true;
+    }
+    void TearDown() override { fake::reset(); }
+
+    // Runs write_output, catching what it writes to standard error.
+    ExitStatus write(std::string& messages)
+    {
+        testing::internal::CaptureStderr();
+        const ExitStatus status = write_output(settings, program);
+        messages = testing::internal::GetCapturedStderr();
+        return status;
+    }
+
+    RunSettings settings;
+    ConvertedProgram program;
+};
+
+TEST_F(WriteOutput, TheProgramOutlivesAPowerLossRightAfterTheRun)
+{
+    std::string messages;
+    ASSERT_EQ(write(messages), StatusOk);
+    fake::lose_power();
+    EXPECT_EQ(fake::file_bytes(kOutput), kProgram);
+    EXPECT_EQ(fake::names(), std::vector<std::string>{kOutput});
+    EXPECT_EQ(messages, "");
+}
+
+TEST_F(WriteOutput, AStepThatFailsLeavesTheOlderFileAndNoNewOne)
+{
+    struct Case {
+        const char* step;
+        fake::Call call;
+        fake::Error error;
+    };
+    const std::vector<Case> cases = {
+        {"create", fake::Call::CreateNewFile, fake::Error::PermissionDenied},
+        {"write", fake::Call::WriteAll, fake::Error::NoSpace},
+        {"flush", fake::Call::FlushToDisk, fake::Error::InputOutput},
+        {"close", fake::Call::CloseFile, fake::Error::InputOutput},
+        {"rename", fake::Call::ReplaceFile, fake::Error::PermissionDenied},
+        // Every name taken: the tries end, with the system's error.
+        {"every create", fake::Call::CreateNewFile, fake::Error::FileExists},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        SetUp();
+        fake::fail(c.call, c.error);
+        std::string messages;
+        EXPECT_EQ(write(messages), StatusOutputCreate);
+        EXPECT_EQ(messages, std::string(kOutput) + ": " + fake::error_text(c.error) + "\n");
+        EXPECT_EQ(fake::names(), std::vector<std::string>{kOutput});
+        EXPECT_EQ(fake::file_bytes(kOutput), kOlderFile);
+    }
+}
+
+TEST_F(WriteOutput, NamesTakenByEarlierRunsAreSkippedAndLeftAlone)
+{
+    const fake::Bytes theirs = {0xEE};
+    const std::vector<std::vector<std::string>> cases = {
+        {"tailpack-42.tmp"}, {"tailpack-42.tmp", "tailpack-42-1.tmp"},  // a name taken twice
+    };
+    for (const std::vector<std::string>& taken : cases) {
+        SCOPED_TRACE(taken.back());
+        SetUp();
+        for (const std::string& name : taken) {
+            fake::add_file(name, theirs);
+        }
+        std::string messages;
+        EXPECT_EQ(write(messages), StatusOk);
+        EXPECT_EQ(messages, "");
+        EXPECT_EQ(fake::file_bytes(kOutput), kProgram);
+        std::vector<std::string> expected_names = taken;
+        expected_names.push_back(kOutput);
+        std::sort(expected_names.begin(), expected_names.end());
+        EXPECT_EQ(fake::names(), expected_names);
+        for (const std::string& name : taken) {
+            EXPECT_EQ(fake::file_bytes(name), theirs) << name;
+        }
+    }
+}
+
+TEST_F(WriteOutput, AnInterruptionAtAnyStepStopsTheRenameAndLeavesNoFile)
+{
+    struct Case {
+        const char* moment;
+        fake::Call call;
+        bool after;
+    };
+    const std::vector<Case> cases = {
+        {"before the create", fake::Call::CreateNewFile, false},
+        {"after the write", fake::Call::WriteAll, true},
+        {"after the flush", fake::Call::FlushToDisk, true},
+        {"after the close", fake::Call::CloseFile, true},
+        {"just before the rename, as its check begins", fake::Call::HeldInterrupt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moment);
+        SetUp();
+        if (c.after) {
+            fake::interrupt_after(c.call, kSigterm);
+        } else {
+            fake::interrupt_before(c.call, kSigterm);
+        }
+        std::string messages;
+        EXPECT_EQ(write(messages), kSignalStatusBase + kSigterm);
+        EXPECT_TRUE(fake::interrupt_arrived());
+        EXPECT_EQ(fake::names(), std::vector<std::string>{kOutput});
+        EXPECT_EQ(fake::file_bytes(kOutput), kOlderFile);
+    }
+}
+
+}  // namespace
+}  // namespace tailpack
