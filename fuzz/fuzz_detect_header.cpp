@@ -34,18 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static_cast<std::uint64_t>(header.data_fork_offset) + header.data_fork_length > file.size()) {
         std::abort();
     }
-    if (header.kind == tailpack::HeaderKind::Dos33Binary &&
-        (header.dos33_address != load_address || header.dos33_length + 4u != file.size())) {
+    if (header.kind == tailpack::HeaderKind::Dos33Binary && header.dos33_length + 4u != file.size()) {
         std::abort();
     }
     const tailpack::SourceImage image = tailpack::locate_image(header, file.size(), load_address, "SOURCE");
     if (image.usable) {
         if (image.offset + image.length > file.size() || image.length > apple2::kLargestImage || !image.error.empty() ||
-            !bare_lines(image.found, image.found.empty() ? 0 : 1)) {
+            !bare_lines(image.progress, image.progress.empty() ? 0 : 1)) {
             std::abort();
         }
         if ((header.kind == tailpack::HeaderKind::None) !=
-            (image.offset == 0 && image.length == file.size() && image.found.empty() && image.warning.empty())) {
+            (image.offset == 0 && image.length == file.size() && image.progress.empty() && image.warning.empty())) {
             std::abort();
         }
         const std::size_t warning_lines = header.kind == tailpack::HeaderKind::AppleSingleOtherVersion ? 2
@@ -54,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!bare_lines(image.warning, warning_lines) || image.warning.rfind("WARNING", 0) == 0) {
             std::abort();
         }
-    } else if (image.offset != 0 || image.length != 0 || !image.found.empty() || !image.warning.empty() ||
+    } else if (image.offset != 0 || image.length != 0 || !image.progress.empty() || !image.warning.empty() ||
                !bare_lines(image.error, 1) || image.error.rfind("SOURCE", 0) != 0) {
         std::abort();
     }

@@ -290,7 +290,7 @@ std::string compare_image(const VerifyRequest& request, const MemoryMap& memory)
 std::string bytes_at(const StrayWrites& writes)
 {
     constexpr std::size_t kRangesShown = 8;
-    std::string text = std::to_string(writes.count) + (writes.count == 1 ? " byte at " : " bytes at ");
+    std::string text = byte_count(writes.count) + " at ";
     for (std::size_t index = 0; index < writes.ranges.size() && index < kRangesShown; ++index) {
         const auto& range = writes.ranges[index];
         text += (index == 0 ? "" : ", ") + hex4(range.first);

@@ -125,17 +125,11 @@ bool detect_dos33(const ImageBuffer& file, std::uint16_t load_address, SourceHea
         return false;
     }
     header.kind = HeaderKind::Dos33Binary;
-    header.dos33_address = little_endian16(file, 0);
     header.dos33_length = little_endian16(file, 2);
     return true;
 }
 
-// "1 byte", "2858 bytes".
-std::string byte_count(std::uint64_t count)
-{
-    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
-}
-
+using apple2::byte_count;
 using apple2::hex;
 
 // The warning for a file with the AppleSingle magic but a version tailpack
@@ -173,15 +167,20 @@ SourceImage locate_data_fork(const SourceHeader& header, std::uint16_t load_addr
     }
     image.offset = header.data_fork_offset;
     image.length = header.data_fork_length;
-    image.found = "Found an AppleSingle file: packing its data fork of " + byte_count(image.length);
+    image.progress = "Found an AppleSingle file: packing its data fork of " + byte_count(image.length);
     if (header.has_prodos_info) {
-        image.found += " (ProDOS type " + hex(header.file_type, 2) + ", aux type " + hex(header.aux_type, 4) + ")";
+        image.progress += " (ProDOS type " + hex(header.file_type, 2) + ", aux type " + hex(header.aux_type, 4) + ")";
     }
-    image.found += ".";
+    image.progress += ".";
     return image;
 }
 
 }  // namespace
+
+std::string image_too_large(const std::string& what)
+{
+    return what + "; at most " + std::to_string(apple2::kLargestImage) + " fit in Apple II memory below C000.";
+}
 
 SourceHeader detect_header(const ImageBuffer& file, std::uint16_t load_address)
 {
@@ -213,20 +212,19 @@ SourceImage locate_image(const SourceHeader& header, std::size_t file_size, std:
     case HeaderKind::Dos33Binary:
         image.offset = kDos33HeaderLength;
         image.length = header.dos33_length;
-        image.found = "Found a DOS 3.3 binary file header: packing the " + byte_count(image.length) + " after it.";
+        image.progress = "Found a DOS 3.3 binary file header: packing the " + byte_count(image.length) + " after it.";
         too_large =
             "Source image '" + source_path + "' is " + std::to_string(image.length) + " bytes after its DOS 3.3 header";
         break;
     }
     if (image.usable && image.length > apple2::kLargestImage) {
         image.usable = false;
-        image.error =
-            too_large + "; at most " + std::to_string(apple2::kLargestImage) + " fit in Apple II memory below C000.";
+        image.error = image_too_large(too_large);
     }
     if (!image.usable) {
         image.offset = 0;
         image.length = 0;
-        image.found.clear();
+        image.progress.clear();
         image.warning.clear();
     }
     return image;

@@ -30,8 +30,8 @@ struct SourceHeader {
     bool has_prodos_info = false;
     std::uint16_t file_type = 0;
     std::uint32_t aux_type = 0;
-    // DOS 3.3 binary: what its 4-byte header holds.
-    std::uint16_t dos33_address = 0;
+    // DOS 3.3 binary: the length its 4-byte header gives (its address is
+    // the name's).
     std::uint16_t dos33_length = 0;
 };
 
@@ -42,10 +42,14 @@ struct SourceImage {
     bool usable = true;      // false: the run ends with status 2 after `error`
     std::size_t offset = 0;  // the image's first byte in the file
     std::size_t length = 0;  // the image's size
-    std::string found;       // progress: the header found and unwrapped
+    std::string progress;    // the progress line: the header found and unwrapped
     std::string warning;     // a warning
     std::string error;       // the error, when not usable
 };
+
+// The error for an image too large for the RAM below C000: `what` ("Source
+// image 'NAME' is N bytes") and the limit.
+std::string image_too_large(const std::string& what);
 
 // Whether the source file begins with an AppleSingle header or a DOS 3.3
 // binary header (whose address must be `load_address`).

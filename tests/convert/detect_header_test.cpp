@@ -32,21 +32,21 @@ using Expected = SourceHeader;
 Expected apple_single(bool fork, std::uint32_t offset, std::uint32_t length, bool info = false, std::uint16_t type = 0,
                       std::uint32_t aux = 0)
 {
-    return {HeaderKind::AppleSingle, fork, offset, length, info, type, aux, 0, 0};
+    return {HeaderKind::AppleSingle, fork, offset, length, info, type, aux, 0};
 }
 
 Expected other_version(bool fork, std::uint32_t offset, std::uint32_t length)
 {
-    return {HeaderKind::AppleSingleOtherVersion, fork, offset, length, false, 0, 0, 0, 0};
+    return {HeaderKind::AppleSingleOtherVersion, fork, offset, length, false, 0, 0, 0};
 }
 
-Expected dos33(std::uint16_t address, std::uint16_t length)
+Expected dos33(std::uint16_t length)
 {
-    return {HeaderKind::Dos33Binary, false, 0, 0, false, 0, 0, address, length};
+    return {HeaderKind::Dos33Binary, false, 0, 0, false, 0, 0, length};
 }
 
 const Expected kNone = {};
-const Expected kCutShort = {HeaderKind::AppleSingleCutShort, false, 0, 0, false, 0, 0, 0, 0};
+const Expected kCutShort = {HeaderKind::AppleSingleCutShort, false, 0, 0, false, 0, 0, 0};
 
 TEST(DetectHeader, AppleSingleAndDos33HeadersAndTheirNearMisses)
 {
@@ -87,8 +87,8 @@ TEST(DetectHeader, AppleSingleAndDos33HeadersAndTheirNearMisses)
         {"another magic",
          ImageBuffer{0x00, 0x05, 0x16, 0x07} + ImageBuffer(kCc65Header.begin() + 4, kCc65Header.end()) + kProgram,
          0x0803, kNone},
-        {"a DOS 3.3 binary", ImageBuffer{0x03, 0x08, 0x03, 0x00} + kProgram, 0x0803, dos33(0x0803, 3)},
-        {"a DOS 3.3 binary of nothing", {0x00, 0x20, 0x00, 0x00}, 0x2000, dos33(0x2000, 0)},
+        {"a DOS 3.3 binary", ImageBuffer{0x03, 0x08, 0x03, 0x00} + kProgram, 0x0803, dos33(3)},
+        {"a DOS 3.3 binary of nothing", {0x00, 0x20, 0x00, 0x00}, 0x2000, dos33(0)},
         {"the right address, one byte too long", ImageBuffer{0x03, 0x08, 0x04, 0x00} + kProgram, 0x0803, kNone},
         {"the right address, one byte too short", ImageBuffer{0x03, 0x08, 0x02, 0x00} + kProgram, 0x0803, kNone},
         {"the right length, another address", ImageBuffer{0x00, 0x08, 0x03, 0x00} + kProgram, 0x0803, kNone},
@@ -107,7 +107,6 @@ TEST(DetectHeader, AppleSingleAndDos33HeadersAndTheirNearMisses)
         EXPECT_EQ(header.has_prodos_info, c.expected.has_prodos_info);
         EXPECT_EQ(header.file_type, c.expected.file_type);
         EXPECT_EQ(header.aux_type, c.expected.aux_type);
-        EXPECT_EQ(header.dos33_address, c.expected.dos33_address);
         EXPECT_EQ(header.dos33_length, c.expected.dos33_length);
     }
 }
@@ -122,7 +121,7 @@ TEST(LocateImage, TheDataForkOrTheBodyOrTheWholeFileAndWhatIsSaid)
         bool usable;
         std::size_t offset;
         std::size_t length;
-        std::string found;
+        std::string progress;
         std::string warning;
         std::string error;
     };
@@ -178,7 +177,7 @@ TEST(LocateImage, TheDataForkOrTheBodyOrTheWholeFileAndWhatIsSaid)
         EXPECT_EQ(image.usable, c.usable);
         EXPECT_EQ(image.offset, c.offset);
         EXPECT_EQ(image.length, c.length);
-        EXPECT_EQ(image.found, c.found);
+        EXPECT_EQ(image.progress, c.progress);
         EXPECT_EQ(image.warning, c.warning);
         EXPECT_EQ(image.error, c.error);
     }
@@ -188,7 +187,7 @@ TEST(LocateImage, TheLimitOfTheRamBelowC000HoldsForTheImageNotTheFile)
 {
     SourceHeader raw;
     SourceHeader fork = apple_single(true, 58, 0xC000);
-    SourceHeader body = dos33(0x0800, 0xC000);
+    SourceHeader body = dos33(0xC000);
     SourceHeader other = other_version(true, 38, 3);
     const std::string most = "; at most 49152 fit in Apple II memory below C000.";
     struct Case {
