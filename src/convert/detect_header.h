@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "convert/image_buffer.h"
@@ -55,9 +56,18 @@ std::string image_too_large(const std::string& what);
 // binary header (whose address must be `load_address`).
 SourceHeader detect_header(const ImageBuffer& file, std::uint16_t load_address);
 
+// The tail of the file that an AppleSingle file's ProDOS entry describes,
+// where tailpack can take one: type 06 at its aux type up to BFFF, or type
+// FF at 2000, where ProDOS loads a SYSTEM program.
+struct ProdosTail {
+    std::uint8_t file_type = 0;
+    std::uint16_t load_address = 0;
+};
+std::optional<ProdosTail> tail_of_prodos_entry(const SourceHeader& header);
+
 // Where the image lies in a source file of `file_size` bytes with `header`,
 // loaded at `load_address` by its name `source_path`: the data fork of an
-// AppleSingle file, the body of a DOS 3.3 binary, or the whole file. Refuses
+// AppleSingle file, the program of a DOS 3.3 binary, or the whole file. Refuses
 // a file whose header contradicts itself or the name, and an image larger
 // than the RAM below C000.
 SourceImage locate_image(const SourceHeader& header, std::size_t file_size, std::uint16_t load_address,

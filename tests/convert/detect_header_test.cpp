@@ -45,6 +45,29 @@ Expected dos33(std::uint16_t length)
     return {HeaderKind::Dos33Binary, false, 0, 0, false, 0, 0, length};
 }
 
+// A DOS 3.3 binary as a copy made sector by sector gives it: the header for
+// `length` bytes at 0803, then the file made up to `file_size` bytes.
+ImageBuffer dos33_file(std::uint16_t length, std::size_t file_size)
+{
+    ImageBuffer file = {0x03, 0x08, static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8)};
+    file.resize(file_size, 0xEA);
+    return file;
+}
+
+// cc65's file with a ProDOS entry of any type and aux type, as no ProDOS
+// file has them.
+ImageBuffer with_prodos_entry(std::uint16_t type, std::uint32_t aux)
+{
+    ImageBuffer file = fixtures::cc65_apple_single(kProgram);
+    const std::size_t type_at = fixtures::kCc65FileTypeAt - 1;
+    file[type_at] = static_cast<std::uint8_t>(type >> 8);
+    file[type_at + 1] = static_cast<std::uint8_t>(type & 0xFF);
+    for (std::size_t i = 0; i < 4; ++i) {
+        file[fixtures::kCc65AuxTypeAt + i] = static_cast<std::uint8_t>(aux >> (24 - 8 * i));
+    }
+    return file;
+}
+
 const Expected kNone = {};
 const Expected kCutShort = {HeaderKind::AppleSingleCutShort, false, 0, 0, false, 0, 0, 0};
 
@@ -89,6 +112,15 @@ TEST(DetectHeader, AppleSingleAndDos33HeadersAndTheirNearMisses)
          0x0803, kNone},
         {"a DOS 3.3 binary", ImageBuffer{0x03, 0x08, 0x03, 0x00} + kProgram, 0x0803, dos33(3)},
         {"a DOS 3.3 binary of nothing", {0x00, 0x20, 0x00, 0x00}, 0x2000, dos33(0)},
+        // A copy of its sectors keeps the rest of the last one.
+        {"3000 bytes in 12 sectors", dos33_file(3000, 3072), 0x0803, dos33(3000)},
+        {"3 bytes in a sector", dos33_file(3, 256), 0x0803, dos33(3)},
+        {"a sector that is all program", dos33_file(252, 256), 0x0803, dos33(252)},
+        {"255 bytes of padding", dos33_file(253, 512), 0x0803, dos33(253)},
+        {"a whole sector of padding", dos33_file(252, 512), 0x0803, kNone},
+        {"padding, not whole sectors", dos33_file(3, 257), 0x0803, kNone},
+        {"a length past a whole sector", dos33_file(253, 256), 0x0803, kNone},
+        {"padding, another address", dos33_file(3, 256), 0x0800, kNone},
         {"the right address, one byte too long", ImageBuffer{0x03, 0x08, 0x04, 0x00} + kProgram, 0x0803, kNone},
         {"the right address, one byte too short", ImageBuffer{0x03, 0x08, 0x02, 0x00} + kProgram, 0x0803, kNone},
         {"the right length, another address", ImageBuffer{0x00, 0x08, 0x03, 0x00} + kProgram, 0x0803, kNone},
@@ -137,10 +169,46 @@ TEST(LocateImage, TheDataForkOrTheBodyOrTheWholeFileAndWhatIsSaid)
         {"a SYSTEM file", fixtures::cc65_apple_single(kProgram, 0xFF, 0x2000), "HELLO#062000", 0x2000, true, 58, 3,
          "Found an AppleSingle file: packing its data fork of 3 bytes (ProDOS type FF, aux type 2000).",
          "the AppleSingle file's ProDOS type is FF, not 06 (BIN).", ""},
-        {"a SYSTEM file at another address", fixtures::cc65_apple_single(kProgram, 0xFF, 0x2000), "HELLO#060803",
-         0x0803, true, 58, 3,
-         "Found an AppleSingle file: packing its data fork of 3 bytes (ProDOS type FF, aux type 2000).",
+        // ProDOS loads a SYSTEM program at 2000, whatever its aux type says.
+        {"a SYSTEM file with aux type 0000", fixtures::cc65_apple_single(kProgram, 0xFF, 0x0000), "HELLO#FF2000",
+         0x2000, true, 58, 3,
+         "Found an AppleSingle file: packing its data fork of 3 bytes (ProDOS type FF, aux type 0000).",
          "the AppleSingle file's ProDOS type is FF, not 06 (BIN).", ""},
+        {"a SYSTEM file at another address", fixtures::cc65_apple_single(kProgram, 0xFF, 0x2000), "HELLO#060803",
+         0x0803, false, 0, 0, "", "",
+         "HELLO#060803: the AppleSingle file is a ProDOS SYSTEM program (type FF), which loads at 2000, but its name "
+         "says 0803; its tail should be #FF2000."},
+        {"a SYSTEM file whose aux type is the name's", fixtures::cc65_apple_single(kProgram, 0xFF, 0x0803),
+         "HELLO#FF0803", 0x0803, false, 0, 0, "", "",
+         "HELLO#FF0803: the AppleSingle file is a ProDOS SYSTEM program (type FF), which loads at 2000, but its name "
+         "says 0803; its tail should be #FF2000."},
+        // No tail loads from C000 up.
+        {"a BIN file at D000", fixtures::cc65_apple_single(kProgram, 0x06, 0xD000), "A#060803", 0x0803, false, 0, 0, "",
+         "",
+         "A#060803: the AppleSingle file loads at D000, but its name says 0803; no tail can load it there, the "
+         "highest address is BFFF."},
+        {"a BIN file at C000", fixtures::cc65_apple_single(kProgram, 0x06, 0xC000), "A#060803", 0x0803, false, 0, 0, "",
+         "",
+         "A#060803: the AppleSingle file loads at C000, but its name says 0803; no tail can load it there, the "
+         "highest address is BFFF."},
+        {"a BIN file at BFFF", fixtures::cc65_apple_single(kProgram, 0x06, 0xBFFF), "A#060803", 0x0803, false, 0, 0, "",
+         "", "A#060803: the AppleSingle file loads at BFFF, but its name says 0803; its tail should be #06BFFF."},
+        // Entries that describe no ProDOS file check nothing.
+        {"a type above FF", with_prodos_entry(0x0106, 0x0803), "A#060800", 0x0800, true, 58, 3,
+         "Found an AppleSingle file: packing its data fork of 3 bytes.",
+         "the AppleSingle file's ProDOS entry gives type 0106 and aux type 00000803, which no ProDOS file has; its "
+         "address is not checked.",
+         ""},
+        {"an aux type above FFFF", with_prodos_entry(0x06, 0x00010803), "A#060803", 0x0803, true, 58, 3,
+         "Found an AppleSingle file: packing its data fork of 3 bytes.",
+         "the AppleSingle file's ProDOS entry gives type 0006 and aux type 00010803, which no ProDOS file has; its "
+         "address is not checked.",
+         ""},
+        {"a SYSTEM type with an aux type above FFFF", with_prodos_entry(0xFF, 0x00012000), "A#060803", 0x0803, true, 58,
+         3, "Found an AppleSingle file: packing its data fork of 3 bytes.",
+         "the AppleSingle file's ProDOS entry gives type 00FF and aux type 00012000, which no ProDOS file has; its "
+         "address is not checked.",
+         ""},
         {"a data fork of one byte", fixtures::cc65_apple_single({0x60}), "A#060803", 0x0803, true, 58, 1,
          "Found an AppleSingle file: packing its data fork of 1 byte (ProDOS type 06, aux type 0803).", "", ""},
         {"no file info", apple_single_head(2, 1) + entry(1, 38, 3) + kProgram, "A#061000", 0x1000, true, 38, 3,
@@ -167,6 +235,23 @@ TEST(LocateImage, TheDataForkOrTheBodyOrTheWholeFileAndWhatIsSaid)
          "Found a DOS 3.3 binary file header: packing the 1 byte after it.",
          "",
          ""},
+        {"a DOS 3.3 binary in 12 sectors", dos33_file(3000, 3072), "A#060803", 0x0803, true, 4, 3000,
+         "Found a DOS 3.3 binary file header: packing the 3000 bytes after it; the 68 bytes after those, the rest of "
+         "its last sector, are left out.",
+         "", ""},
+        {"a DOS 3.3 binary and a byte of its sector", dos33_file(251, 256), "A#060803", 0x0803, true, 4, 251,
+         "Found a DOS 3.3 binary file header: packing the 251 bytes after it; the 1 byte after those, the rest of "
+         "its last sector, is left out.",
+         "", ""},
+        {"a DOS 3.3 binary of nothing in a sector", dos33_file(0, 256), "A#060803", 0x0803, true, 4, 0,
+         "Found a DOS 3.3 binary file header: packing the 0 bytes after it; the 252 bytes after those, the rest of "
+         "its last sector, are left out.",
+         "", ""},
+        // The limit holds for the program, not the rest of its sector.
+        {"a DOS 3.3 binary of 48 KB and a byte in its sectors", dos33_file(0xC001, 0xC100), "A#060803", 0x0803, false,
+         0, 0, "", "",
+         "Source image 'A#060803' is 49153 bytes after its DOS 3.3 header; at most 49152 fit in Apple II memory "
+         "below C000."},
         {"a raw image", {0x03, 0x08, 0x04, 0x00, 0x60}, "A#060803", 0x0803, true, 0, 5, "", "", ""},
         {"an empty file", {}, "A#060803", 0x0803, true, 0, 0, "", "", ""},
     };
