@@ -249,6 +249,23 @@ std::optional<ProdosTail> tail_of_prodos_entry(const SourceHeader& header)
     return std::nullopt;
 }
 
+std::string missing_tail_hint(const ImageBuffer& file, const std::string& source_path)
+{
+    // No address to hold a DOS 3.3 header against: only AppleSingle can say.
+    SourceHeader header;
+    if (!detect_apple_single(file, header)) {
+        return std::string();
+    }
+    const std::optional<ProdosTail> tail = tail_of_prodos_entry(header);
+    if (!tail) {
+        return std::string();
+    }
+    const std::string type = hex(tail->file_type, 2);
+    const std::string address = hex(tail->load_address, 4);
+    return source_path + " is an AppleSingle file of ProDOS type " + type + " that loads at " + address + ": name it " +
+           source_path + "#" + type + address + ".";
+}
+
 SourceHeader detect_header(const ImageBuffer& file, std::uint16_t load_address)
 {
     SourceHeader header;

@@ -65,6 +65,11 @@ struct ProdosTail {
 };
 std::optional<ProdosTail> tail_of_prodos_entry(const SourceHeader& header);
 
+// For a source named without a tail: the line that gives the tail its
+// AppleSingle header names ("PROG is an AppleSingle file of ProDOS type 06
+// that loads at 0803: name it PROG#060803."), or empty when it names none.
+std::string missing_tail_hint(const ImageBuffer& file, const std::string& source_path);
+
 // Where the image lies in a source file of `file_size` bytes with `header`,
 // loaded at `load_address` by its name `source_path`: the data fork of an
 // AppleSingle file, the program of a DOS 3.3 binary, or the whole file. Refuses

@@ -87,6 +87,19 @@ ExitStatus write_cruncher_input(const RunSettings& settings, const ImageBuffer& 
 
 }  // namespace
 
+void suggest_tail(const std::string& source_path)
+{
+    ImageBuffer file;
+    if (read_whole_file(source_path, platform::ReadRule::AnyRegularFile, kLargestSourceFile, file).result !=
+        ReadResult::Read) {
+        return;
+    }
+    const std::string hint = missing_tail_hint(file, source_path);
+    if (!hint.empty()) {
+        error("%s", hint.c_str());
+    }
+}
+
 StagedImage plan_staging(const ImageBuffer& image, std::uint16_t load_address, bool jump_option)
 {
     StagedImage staged;

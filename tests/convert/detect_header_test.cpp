@@ -305,5 +305,34 @@ TEST(LocateImage, TheLimitOfTheRamBelowC000HoldsForTheImageNotTheFile)
     }
 }
 
+TEST(MissingTailHint, OnlyAnAppleSingleFileOfATypeThatLoadsGivesATail)
+{
+    struct Case {
+        const char* name;
+        ImageBuffer file;
+        std::string hint;
+    };
+    const std::vector<Case> cases = {
+        {"cc65's file", kCc65Header + kProgram,
+         "dir/PROG is an AppleSingle file of ProDOS type 06 that loads at 0803: name it dir/PROG#060803."},
+        {"a BIN file at BFFF", fixtures::cc65_apple_single(kProgram, 0x06, 0xBFFF),
+         "dir/PROG is an AppleSingle file of ProDOS type 06 that loads at BFFF: name it dir/PROG#06BFFF."},
+        {"a SYSTEM program, whatever its aux type", fixtures::cc65_apple_single(kProgram, 0xFF, 0x0803),
+         "dir/PROG is an AppleSingle file of ProDOS type FF that loads at 2000: name it dir/PROG#FF2000."},
+        {"a BIN file at C000", fixtures::cc65_apple_single(kProgram, 0x06, 0xC000), ""},
+        {"another type", fixtures::cc65_apple_single(kProgram, 0xFC, 0x0801), ""},
+        {"a type above FF", with_prodos_entry(0x0106, 0x0803), ""},
+        {"an aux type above FFFF", with_prodos_entry(0x06, 0x00010803), ""},
+        {"no ProDOS entry", apple_single_head(2, 1) + entry(1, 38, 3) + kProgram, ""},
+        {"cut short", ImageBuffer(kCc65Header.begin(), kCc65Header.end() - 1), ""},
+        {"a DOS 3.3 binary", ImageBuffer{0x03, 0x08, 0x03, 0x00} + kProgram, ""},
+        {"a raw image", kProgram, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(missing_tail_hint(c.file, "dir/PROG"), c.hint);
+    }
+}
+
 }  // namespace
 }  // namespace tailpack

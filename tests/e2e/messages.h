@@ -6,6 +6,12 @@
 
 namespace e2e {
 
+// The usage text, which ends a run with wrong arguments or a missing or
+// malformed tail.
+inline const std::string kUsage = "usage: tailpack [-s] FILENAME1#06addr BASENAME\n"
+                                  "       The CiderPress tail is required of the source only.\n"
+                                  "         -s  Attempt to move an initial JMP to the decompressor stub.\n";
+
 // After the cruncher could not be started: what to do about it.
 inline const std::string kInstallHint =
     "tailpack needs exomizer installed and on PATH: see \"Installing exomizer\" in its README.\n";

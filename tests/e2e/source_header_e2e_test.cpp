@@ -6,6 +6,7 @@
 
 #include "fixtures/cc65_apple_single.h"
 #include "harness.h"
+#include "messages.h"
 
 namespace e2e {
 namespace {
@@ -219,6 +220,45 @@ TEST(SourceHeader, AFileThatContradictsItselfOrItsNameIsRefused)
         EXPECT_EQ(outcome.err, c.err);
         EXPECT_FALSE(fs::exists(r.temp / "program.inp"));
         EXPECT_FALSE(fs::exists(r.scratch / "HELLO#fc0801"));
+    }
+}
+
+TEST(SourceHeader, AFileNamedWithoutATailIsToldTheTailItsHeaderGives)
+{
+    struct Case {
+        const char* name;
+        Bytes source;
+        std::string source_name;
+        std::string hint;  // between the tail's error and the usage text
+    };
+    const std::string missing = "CiderPress tail is missing!\n";
+    const std::string malformed = "CiderPress tail is incorrectly formatted!\n";
+    const std::vector<Case> cases = {
+        {"cc65's file", fixtures::cc65_apple_single(kProgram), "PROG",
+         missing + "PROG is an AppleSingle file of ProDOS type 06 that loads at 0803: name it PROG#060803.\n"},
+        {"a SYSTEM program", fixtures::cc65_apple_single(kProgram, 0xFF, 0x0000), "sys/PROG",
+         missing + "sys/PROG is an AppleSingle file of ProDOS type FF that loads at 2000: name it sys/PROG#FF2000.\n"},
+        // Nothing that tailpack would refuse is suggested.
+        {"a file that loads at C000", fixtures::cc65_apple_single(kProgram, 0x06, 0xC000), "PROG", missing},
+        {"a text file", fixtures::cc65_apple_single(kProgram, 0x04, 0x0000), "PROG", missing},
+        {"a DOS 3.3 binary", concat({0x03, 0x08, 0x03, 0x00}, kProgram), "PROG", missing},
+        {"a raw image", kProgram, "PROG", missing},
+        {"no file at all", {}, "", missing},
+        {"a malformed tail", fixtures::cc65_apple_single(kProgram), "PROG#0608", malformed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchRun r;
+        const std::string name = c.source_name.empty() ? "NOTHERE" : c.source_name;
+        if (!c.source_name.empty()) {
+            fs::create_directories((r.scratch / name).parent_path());
+            write_file(r.scratch / name, c.source);
+        }
+        const Outcome outcome = r.run({name, "prog"});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.hint + kUsage);
+        EXPECT_FALSE(fs::exists(r.temp / "program.inp"));
     }
 }
 
