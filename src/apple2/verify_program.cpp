@@ -9,7 +9,9 @@
 // program is stored as the token C9; a plain "-" is taken too. A line with no
 // digits after CALL, a value out of that range, or an address outside
 // 0801-BFFF, where the program is, fails the check without a run: Applesoft
-// would stop with an error, or jump where nothing of the program stands.
+// would stop with an error, or jump where nothing of the program stands. So
+// do digits followed by more than the end of the statement, which Applesoft
+// would evaluate with them (see call_statement.h).
 //
 // The unpacker is then run from that address, as if CALL had jumped there from
 // Applesoft's statement loop: a return address into the ROM on the stack, S
@@ -54,6 +56,7 @@
 #include <vector>
 
 #include "apple2/apple2_facts.h"
+#include "apple2/call_statement.h"
 #include "apple2/memory_map.h"
 #include "apple2/text.h"
 #include "mos6502/cpu6502.h"
@@ -94,7 +97,8 @@ struct CallAddress {
     enum class Kind { Found, NoDigits, OutOfRange };
     Kind kind = Kind::NoDigits;
     std::uint16_t address = 0;
-    std::string written;  // the sign and digits as they stand, spaces left out
+    std::string written;    // the sign and digits as they stand, spaces left out
+    std::size_t after = 0;  // data offset of the first byte after them, spaces skipped
 };
 
 CallAddress read_call_address(const std::uint8_t* program, std::size_t length, std::size_t from)
@@ -128,6 +132,7 @@ CallAddress read_call_address(const std::uint8_t* program, std::size_t length, s
             value = kAddressSpaceEnd;
         }
     }
+    call.after = at;
     if (!any_digit) {
         call.kind = CallAddress::Kind::NoDigits;
     } else if (value >= kAddressSpaceEnd) {
@@ -446,6 +451,12 @@ VerifyReport verify_program(const VerifyRequest& request)
     if (call.address < kApplesoftProgramStart || call.address >= kIoStart) {
         report.reason = "the CALL address " + call.written + " (" + hex4(call.address) + ") is outside " +
                         hex4(kApplesoftProgramStart) + "-" + hex4(kIoStart - 1) + ", where the program is";
+        return report;
+    }
+    if (!statement_ends_at(request.program, length, call.after)) {
+        report.reason = "the CALL address " + call.written +
+                        " is followed by more than the end of its statement, which Applesoft would evaluate as part "
+                        "of it";
         return report;
     }
     if (length > kLargestProgram) {

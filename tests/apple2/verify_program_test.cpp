@@ -633,6 +633,55 @@ TEST(VerifyProgram, CallAddressIsReadAsApplesoftReadsIt)
     }
 }
 
+TEST(VerifyProgram, CallAddressMustEndItsStatement)
+{
+    // Applesoft evaluates the rest of the statement with the digits: CALL
+    // 2061+20 jumps to 2081. Only a colon or the line's 00 may follow.
+    const auto followed = [](const std::string& written) {
+        return "the CALL address " + written +
+               " is followed by more than the end of its statement, which Applesoft would evaluate as part of it";
+    };
+    struct Case {
+        Bytes program;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {basic_program("2061+20", jmp(kLoad)), followed("2061")},
+        {basic_program("2061 + 20", jmp(kLoad)), followed("2061")},
+        {basic_program("2061-1", jmp(kLoad)), followed("2061")},
+        {basic_program("2061\xC9"
+                       "1",
+                       jmp(kLoad)),
+         followed("2061")},  // the minus token
+        {basic_program("-63475*1", jmp(kLoad)), followed("-63475")},
+        {basic_program("2061X", jmp(kLoad)), followed("2061")},
+        {basic_program("2061,1", jmp(kLoad)), followed("2061")},
+        // The program's data ends after the digits: the line has no 00.
+        {{0x0B, 0x08, 0x0A, 0x00, 0x8C, '2', '0', '6', '1'}, followed("2061")},
+        {{0x0B, 0x08, 0x0A, 0x00, 0x8C, '2', '0', '6', '1', ' '}, followed("2061")},
+        // The line's other checks come first.
+        {basic_program("768+1293", jmp(kLoad)),
+         "the CALL address 768 (0300) is outside 0801-BFFF, where the program is"},
+        {basic_program("70000-67939", jmp(kLoad)), "the CALL address 70000 is out of range"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.reason);
+        const VerifyReport report = verify(test.program, {});
+        EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
+        EXPECT_EQ(report.reason, test.reason);
+        EXPECT_EQ(report.cycles, 0u);
+        EXPECT_TRUE(report.warnings.empty());
+    }
+    // Spaces before the end of the statement are skipped; each line puts
+    // the stub at the address it gives.
+    for (const char* call_text : {"2063  ", "2063 :", "2064: ?"}) {
+        SCOPED_TRACE(call_text);
+        const VerifyReport report = verify(basic_program(call_text, jmp(kLoad)), {});
+        EXPECT_EQ(report.outcome, VerifyOutcome::Verified);
+        EXPECT_EQ(report.reason, "");
+    }
+}
+
 TEST(VerifyProgram, ProgramMustFitBelowC000)
 {
     const Bytes image = test_image(16);

@@ -24,6 +24,14 @@ inline const std::string kSecondTemp = "Could not open the second temp file.\n";
 // TEMP; TEMP and "'.\n" follow.
 inline const std::string kWaiting = "Waiting for another tailpack run to finish with the temp files in '";
 
+// The check's refusal of a CALL line whose address WRITTEN is followed by
+// more of an expression.
+inline std::string call_not_alone(const std::string& written)
+{
+    return "Verification failed: the CALL address " + written +
+           " is followed by more than the end of its statement, which Applesoft would evaluate as part of it.\n";
+}
+
 }  // namespace e2e
 
 #endif
