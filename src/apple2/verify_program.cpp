@@ -19,11 +19,11 @@
 // Applesoft needs). No interrupts are modelled, so I makes no difference. The
 // rest of RAM holds whatever the machine had; to catch an unpacker that
 // depends on it, the run is made twice, with that RAM filled with 00 and with
-// FF, and both must agree. The second run is left out when the first could
-// not have come out otherwise: it never read a byte that neither the program
-// nor the unpacker had set, and at each arrival at the entry every byte of
-// the image had been set, so the other fill would have run the same
-// instructions to the same verdict.
+// a pattern (free_ram_fill.h), and both must agree. The second run is left
+// out when the first could not have come out otherwise: it never read a byte
+// that neither the program nor the unpacker had set, and at each arrival at
+// the entry every byte of the image had been set, so the other fill would
+// have run the same instructions to the same verdict.
 //
 // The program is entered when the PC arrives at the start address, after at
 // least one instruction of the unpacker has run, with the image in place: a
@@ -57,6 +57,7 @@
 
 #include "apple2/apple2_facts.h"
 #include "apple2/call_statement.h"
+#include "apple2/free_ram_fill.h"
 #include "apple2/memory_map.h"
 #include "apple2/text.h"
 #include "mos6502/cpu6502.h"
@@ -80,8 +81,8 @@ constexpr std::uint8_t kStatusAtEntry = mos6502::FlagUnused | mos6502::FlagInter
 
 using mos6502::kBrkOpcode;
 static_assert(kUnmappedValue == kBrkOpcode, "the run loop finds a PC from C000 up as it finds BRK");
-constexpr std::uint8_t kFirstFill = 0x00;
-constexpr std::uint8_t kSecondFill = 0xFF;
+constexpr FreeRamFill kFirstFill = FreeRamFill::Zero;
+constexpr FreeRamFill kSecondFill = FreeRamFill::Pattern;
 
 std::string hex4(unsigned value)
 {
@@ -337,7 +338,7 @@ RunResult judge_at_entry(const VerifyRequest& request, const MemoryMap& memory, 
 // before it has unpacked anything. When no arrival finds the image in place
 // before the run stops, the run is judged at the first arrival of all, as
 // it stood then.
-RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, std::uint8_t fill)
+RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, FreeRamFill fill)
 {
     const std::size_t image_length = request.image == nullptr ? 0 : request.image_length;
     // 48 KB: on the heap rather than the stack.
@@ -487,13 +488,13 @@ VerifyReport verify_program(const VerifyRequest& request)
     const RunResult* runs[] = {&first, &second};
     report.warnings = warnings_of(request, runs, 2);
     if (!second.failure.empty()) {
-        report.reason = second.failure + " with free RAM filled with " + hex2(kSecondFill);
+        report.reason = second.failure + " with free RAM filled with " + fill_name(kSecondFill);
         return report;
     }
     if (second.cycles != first.cycles || second.instructions != first.instructions) {
         report.reason = "the unpacker depends on uninitialised memory (" + std::to_string(first.cycles) +
-                        " cycles with free RAM filled with " + hex2(kFirstFill) + ", " + std::to_string(second.cycles) +
-                        " with " + hex2(kSecondFill) + ")";
+                        " cycles with free RAM filled with " + fill_name(kFirstFill) + ", " +
+                        std::to_string(second.cycles) + " with " + fill_name(kSecondFill) + ")";
         return report;
     }
     report.outcome = VerifyOutcome::Verified;

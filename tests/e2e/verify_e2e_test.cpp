@@ -39,12 +39,13 @@ TEST(Verification, EachKindOfFaultyUnpackerAndWhatIsSaid)
          7,
          "Verification failed: 1 of 64 unpacked bytes differ from the image, the first at 0800 "
          "(expected 60, found 61).\n"},
-        // Right only while memory it never wrote holds zero.
+        // Right only while memory it never wrote holds zero: the pattern
+        // holds 5B at 0300, and 60 EOR 5B is 3B.
         {"uninit",
          {{"STANDIN_STUB", "uninit"}},
          7,
          "Verification failed: 1 of 64 unpacked bytes differ from the image, the first at 0800 "
-         "(expected 60, found 9F) with free RAM filled with FF.\n"},
+         "(expected 60, found 3B) with free RAM filled with the pattern A x 9D + 5B.\n"},
         {"vectors",
          {{"STANDIN_STUB", "vectors"}},
          0,
