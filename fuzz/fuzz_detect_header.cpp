@@ -4,6 +4,7 @@
 // a bare message: its lines without the last newline, a warning without its
 // "WARNING: ".
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -17,6 +18,22 @@ bool bare_lines(const std::string& text, std::size_t lines)
     return text.empty() ? lines == 0
                         : static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1 == lines &&
                               text.back() != '\n';
+}
+
+constexpr std::size_t kNoDos33Header = SIZE_MAX;
+
+// The length that a DOS 3.3 header at the file's start gives, when it is
+// one: the tail's address, then the length of the rest, or of less in whole
+// 256-byte sectors whose last holds the rest.
+std::size_t dos33_program_length(const tailpack::ImageBuffer& file, std::uint16_t load_address)
+{
+    if (file.size() < 4 || (file[0] | file[1] << 8) != load_address) {
+        return kNoDos33Header;
+    }
+    const std::size_t rest = file.size() - 4;
+    const auto length = static_cast<std::size_t>(file[2] | file[3] << 8);
+    const bool padded = length < rest && rest - length < 256 && file.size() % 256 == 0;
+    return length == rest || padded ? length : kNoDos33Header;
 }
 
 }  // namespace
@@ -34,18 +51,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static_cast<std::uint64_t>(header.data_fork_offset) + header.data_fork_length > file.size()) {
         std::abort();
     }
-    if (header.kind == tailpack::HeaderKind::Dos33Binary &&
-        (header.dos33_address != load_address || header.dos33_length + 4u != file.size())) {
+    // When the file is no AppleSingle file, it has a DOS 3.3 header exactly
+    // when the rule finds one, of the length the rule gives.
+    const std::size_t dos33_length = dos33_program_length(file, load_address);
+    const bool dos33 = header.kind == tailpack::HeaderKind::Dos33Binary;
+    if ((header.kind == tailpack::HeaderKind::None || dos33) &&
+        (dos33 != (dos33_length != kNoDos33Header) || (dos33 && header.dos33_length != dos33_length))) {
         std::abort();
     }
     const tailpack::SourceImage image = tailpack::locate_image(header, file.size(), load_address, "SOURCE");
     if (image.usable) {
         if (image.offset + image.length > file.size() || image.length > apple2::kLargestImage || !image.error.empty() ||
-            !bare_lines(image.found, image.found.empty() ? 0 : 1)) {
+            !bare_lines(image.progress, image.progress.empty() ? 0 : 1)) {
             std::abort();
         }
         if ((header.kind == tailpack::HeaderKind::None) !=
-            (image.offset == 0 && image.length == file.size() && image.found.empty() && image.warning.empty())) {
+            (image.offset == 0 && image.length == file.size() && image.progress.empty() && image.warning.empty())) {
             std::abort();
         }
         const std::size_t warning_lines = header.kind == tailpack::HeaderKind::AppleSingleOtherVersion ? 2
@@ -54,8 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!bare_lines(image.warning, warning_lines) || image.warning.rfind("WARNING", 0) == 0) {
             std::abort();
         }
-    } else if (image.offset != 0 || image.length != 0 || !image.found.empty() || !image.warning.empty() ||
-               !bare_lines(image.error, 1) || image.error.rfind("SOURCE", 0) != 0) {
+    } else if (image.offset != 0 || image.length != 0 || !image.progress.empty() || !image.warning.empty() ||
+               !bare_lines(image.error, 1) ||
+               (image.error.rfind("SOURCE", 0) != 0 && image.error.rfind("Source image 'SOURCE'", 0) != 0)) {
         std::abort();
     }
     return 0;

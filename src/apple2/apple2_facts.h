@@ -18,6 +18,9 @@
 //   9E    The C64 BASIC token for SYS, which calls machine code at a decimal
 //         address. The cruncher's first line is "SYS 2061".
 //   8C    The Applesoft token for CALL, which does the same on the Apple II.
+//   06    The ProDOS file type BIN: a binary that loads at its aux type.
+//   FF    The ProDOS file type SYS: a SYSTEM program, which ProDOS loads at
+//         2000 whatever its aux type, and which it starts there.
 //
 // Addresses are those of the 6502, which sees 64 KB: an image that runs past
 // FFFF has nowhere to go.
@@ -41,6 +44,10 @@ constexpr std::size_t kLargestProgram = kIoStart - kApplesoftProgramStart;  // 4
 constexpr std::size_t kFirstTokenOffset = 4;  // after the line link and line number
 constexpr std::uint8_t kC64SysToken = 0x9E;
 constexpr std::uint8_t kApplesoftCallToken = 0x8C;
+
+constexpr std::uint8_t kProdosBinType = 0x06;
+constexpr std::uint8_t kProdosSystemType = 0xFF;
+constexpr std::uint16_t kProdosSystemLoadAddress = 0x2000;
 
 }  // namespace apple2
 

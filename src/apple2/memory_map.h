@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "apple2/apple2_facts.h"
+#include "apple2/free_ram_fill.h"
 
 namespace apple2 {
 
@@ -159,18 +160,23 @@ public:
     // held against nothing. The range may run past FFFF; its bytes from C000
     // up can never be in place. The program's program_length bytes are
     // loaded at 0801, with the 0 before them at 0800; every other byte of RAM
-    // holds fill until load() or the unpacker sets it. Only a map filled
+    // holds the fill until load() or the unpacker sets it. Only a map filled
     // with 00 watches for reads of what nobody set (the first run, which
     // tells whether a second is needed): so a byte with a read mark always
     // holds 00, which lets fetch() look at the marks only for a 00.
     MemoryMap(const std::uint8_t* image, std::uint16_t image_start, std::size_t image_length,
-              const std::uint8_t* program, std::size_t program_length, std::uint8_t fill)
+              const std::uint8_t* program, std::size_t program_length, FreeRamFill fill)
         : image_(image), image_start_(image_start), image_ram_length_(bytes_below_io(image_start, image_length)),
           image_end_(static_cast<std::uint64_t>(image_start) + image_length),
-          work_ram_(unpacker_work_ram(image_start, program_length)), watches_unset_(fill == 0)
+          work_ram_(unpacker_work_ram(image_start, program_length)), watches_unset_(fill == FreeRamFill::Zero)
     {
-        std::fill(cells_.begin(), cells_.begin() + kIoStart,
-                  static_cast<std::uint16_t>((watches_unset_ ? kNeverSet : 0) | kNotWritten | fill));
+        if (watches_unset_) {
+            std::fill(cells_.begin(), cells_.begin() + kIoStart, static_cast<std::uint16_t>(kNeverSet | kNotWritten));
+        } else {
+            for (std::uint16_t address = 0; address < kIoStart; ++address) {
+                cells_[address] = static_cast<std::uint16_t>(kNotWritten | pattern_byte(address));
+            }
+        }
         std::fill(cells_.begin() + kIoStart, cells_.end(), static_cast<std::uint16_t>(kUnmapped | kUnmappedValue));
         const std::size_t loaded = program_length < kLargestProgram ? program_length : kLargestProgram;
         cells_[kApplesoftProgramStart - 1] = kNotWritten;

@@ -17,6 +17,12 @@ inline std::string hex(unsigned long value, int digits)
     return text;
 }
 
+// A count of bytes as a sentence gives it: "1 byte", "0 bytes", "3000 bytes".
+inline std::string byte_count(unsigned long long count)
+{
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
 // `c` with a-z made A-Z; any other byte, of UTF-8 too, as it is.
 inline char upper_case(char c)
 {

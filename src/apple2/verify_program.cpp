@@ -9,7 +9,9 @@
 // program is stored as the token C9; a plain "-" is taken too. A line with no
 // digits after CALL, a value out of that range, or an address outside
 // 0801-BFFF, where the program is, fails the check without a run: Applesoft
-// would stop with an error, or jump where nothing of the program stands.
+// would stop with an error, or jump where nothing of the program stands. So
+// do digits followed by more than the end of the statement, which Applesoft
+// would evaluate with them (see call_statement.h).
 //
 // The unpacker is then run from that address, as if CALL had jumped there from
 // Applesoft's statement loop: a return address into the ROM on the stack, S
@@ -17,11 +19,11 @@
 // Applesoft needs). No interrupts are modelled, so I makes no difference. The
 // rest of RAM holds whatever the machine had; to catch an unpacker that
 // depends on it, the run is made twice, with that RAM filled with 00 and with
-// FF, and both must agree. The second run is left out when the first could
-// not have come out otherwise: it never read a byte that neither the program
-// nor the unpacker had set, and at each arrival at the entry every byte of
-// the image had been set, so the other fill would have run the same
-// instructions to the same verdict.
+// a pattern (free_ram_fill.h), and both must agree. The second run is left
+// out when the first could not have come out otherwise: it never read a byte
+// that neither the program nor the unpacker had set, and at each arrival at
+// the entry every byte of the image had been set, so the other fill would
+// have run the same instructions to the same verdict.
 //
 // The program is entered when the PC arrives at the start address, after at
 // least one instruction of the unpacker has run, with the image in place: a
@@ -54,6 +56,8 @@
 #include <vector>
 
 #include "apple2/apple2_facts.h"
+#include "apple2/call_statement.h"
+#include "apple2/free_ram_fill.h"
 #include "apple2/memory_map.h"
 #include "apple2/text.h"
 #include "mos6502/cpu6502.h"
@@ -77,8 +81,8 @@ constexpr std::uint8_t kStatusAtEntry = mos6502::FlagUnused | mos6502::FlagInter
 
 using mos6502::kBrkOpcode;
 static_assert(kUnmappedValue == kBrkOpcode, "the run loop finds a PC from C000 up as it finds BRK");
-constexpr std::uint8_t kFirstFill = 0x00;
-constexpr std::uint8_t kSecondFill = 0xFF;
+constexpr FreeRamFill kFirstFill = FreeRamFill::Zero;
+constexpr FreeRamFill kSecondFill = FreeRamFill::Pattern;
 
 std::string hex4(unsigned value)
 {
@@ -94,7 +98,8 @@ struct CallAddress {
     enum class Kind { Found, NoDigits, OutOfRange };
     Kind kind = Kind::NoDigits;
     std::uint16_t address = 0;
-    std::string written;  // the sign and digits as they stand, spaces left out
+    std::string written;    // the sign and digits as they stand, spaces left out
+    std::size_t after = 0;  // data offset of the first byte after them, spaces skipped
 };
 
 CallAddress read_call_address(const std::uint8_t* program, std::size_t length, std::size_t from)
@@ -128,6 +133,7 @@ CallAddress read_call_address(const std::uint8_t* program, std::size_t length, s
             value = kAddressSpaceEnd;
         }
     }
+    call.after = at;
     if (!any_digit) {
         call.kind = CallAddress::Kind::NoDigits;
     } else if (value >= kAddressSpaceEnd) {
@@ -290,7 +296,7 @@ std::string compare_image(const VerifyRequest& request, const MemoryMap& memory)
 std::string bytes_at(const StrayWrites& writes)
 {
     constexpr std::size_t kRangesShown = 8;
-    std::string text = std::to_string(writes.count) + (writes.count == 1 ? " byte at " : " bytes at ");
+    std::string text = byte_count(writes.count) + " at ";
     for (std::size_t index = 0; index < writes.ranges.size() && index < kRangesShown; ++index) {
         const auto& range = writes.ranges[index];
         text += (index == 0 ? "" : ", ") + hex4(range.first);
@@ -332,7 +338,7 @@ RunResult judge_at_entry(const VerifyRequest& request, const MemoryMap& memory, 
 // before it has unpacked anything. When no arrival finds the image in place
 // before the run stops, the run is judged at the first arrival of all, as
 // it stood then.
-RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, std::uint8_t fill)
+RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, FreeRamFill fill)
 {
     const std::size_t image_length = request.image == nullptr ? 0 : request.image_length;
     // 48 KB: on the heap rather than the stack.
@@ -448,6 +454,12 @@ VerifyReport verify_program(const VerifyRequest& request)
                         hex4(kApplesoftProgramStart) + "-" + hex4(kIoStart - 1) + ", where the program is";
         return report;
     }
+    if (!statement_ends_at(request.program, length, call.after)) {
+        report.reason = "the CALL address " + call.written +
+                        " is followed by more than the end of its statement, which Applesoft would evaluate as part "
+                        "of it";
+        return report;
+    }
     if (length > kLargestProgram) {
         report.reason = "the program of " + std::to_string(length) + " bytes does not fit in memory below C000";
         return report;
@@ -476,13 +488,13 @@ VerifyReport verify_program(const VerifyRequest& request)
     const RunResult* runs[] = {&first, &second};
     report.warnings = warnings_of(request, runs, 2);
     if (!second.failure.empty()) {
-        report.reason = second.failure + " with free RAM filled with " + hex2(kSecondFill);
+        report.reason = second.failure + " with free RAM filled with " + fill_name(kSecondFill);
         return report;
     }
     if (second.cycles != first.cycles || second.instructions != first.instructions) {
         report.reason = "the unpacker depends on uninitialised memory (" + std::to_string(first.cycles) +
-                        " cycles with free RAM filled with " + hex2(kFirstFill) + ", " + std::to_string(second.cycles) +
-                        " with " + hex2(kSecondFill) + ")";
+                        " cycles with free RAM filled with " + fill_name(kFirstFill) + ", " +
+                        std::to_string(second.cycles) + " with " + fill_name(kSecondFill) + ")";
         return report;
     }
     report.outcome = VerifyOutcome::Verified;

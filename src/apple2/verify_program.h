@@ -23,8 +23,9 @@ struct VerifyRequest {
     std::uint16_t load_address = 0;   // where the image belongs
     std::uint16_t start_address = 0;  // where the unpacked program is entered
     std::uint64_t step_limit = kDefaultStepLimit;
-    // Make the second run, with free RAM filled with FF, even when the first
-    // decides alone (for tests that the verdict is the same either way).
+    // Make the second run, with free RAM filled with a pattern, even when
+    // the first decides alone (for tests that the verdict is the same either
+    // way).
     bool both_fills = false;
 };
 

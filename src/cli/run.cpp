@@ -1,7 +1,8 @@
 // The run driver: one invocation converts one file, in one straight pass.
 // Each step prints its own messages and returns its status; the first step
 // that fails ends the run with that status. Two end it otherwise: wrong
-// arguments and a missing or malformed tail end inside print_usage, and a
+// arguments and a missing or malformed tail end inside print_usage (a
+// missing one after the tail that an AppleSingle source names, if any), and a
 // cruncher that cannot be started returns Ok, so that reading its output
 // (which is not there) ends the run with that step's status.
 #include <cstring>
@@ -52,6 +53,9 @@ ExitStatus steps_under_temp_lock(const RunSettings& settings, const TempLock& lo
     }
 
     const TailResult tail = parse_tail(settings.source_path);
+    if (tail.outcome == TailMissing) {
+        suggest_tail(settings.source_path);
+    }
     if (tail.outcome == TailMissing || tail.outcome == TailMalformed) {
         print_usage();
     }

@@ -63,8 +63,7 @@ ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& ima
     case apple2::VerifyOutcome::Verified: break;
     }
     // "4093 bytes at 0803-17FF", "1 byte at 0800", "0 bytes at 0800".
-    std::string where = std::to_string(staged.data_length) + (staged.data_length == 1 ? " byte" : " bytes") + " at " +
-                        apple2::hex(staged.load_address, 4);
+    std::string where = apple2::byte_count(staged.data_length) + " at " + apple2::hex(staged.load_address, 4);
     if (staged.data_length > 1) {
         where += "-" + apple2::hex(staged_end(staged) - 1, 4);
     }

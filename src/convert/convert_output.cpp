@@ -61,8 +61,8 @@ ExitStatus read_cruncher_output(const RunSettings& settings, const CruncherFiles
         return StatusTempOutputOpen;
     }
     if (whole.result == ReadResult::TooLarge) {
-        error("The second temp file '%s' holds %llu bytes of program data; at most %zu fit from 0801 to BFFF.",
-              path.c_str(), static_cast<unsigned long long>(whole.size - kLoadAddressLength), apple2::kLargestProgram);
+        error("The second temp file '%s' holds %s of program data; at most %zu fit from 0801 to BFFF.", path.c_str(),
+              apple2::byte_count(whole.size - kLoadAddressLength).c_str(), apple2::kLargestProgram);
         return StatusTempOutputOpen;
     }
     if (whole.size < kShortestOutput) {
@@ -109,7 +109,7 @@ ExitStatus convert_output(const RunSettings& settings, const CruncherFiles& file
     if (status != StatusOk) {
         return status;
     }
-    progress("Got %zu bytes from the output file.", program.data.size());
+    progress("Got %s from the output file.", apple2::byte_count(program.data.size()).c_str());
     program.sys_patched = patch_sys_call(program.data);
     if (program.sys_patched) {
         progress("Located and patching the C64 'SYS' call.");

@@ -12,10 +12,19 @@
 //   version 2 files only. cc65 writes 58 bytes: the 26-byte head, two
 //   entries and the file info, then the data fork. The image is the data
 //   fork.
+//   The ProDOS entry says where ProDOS would load the file: a BIN file (type
+//   06) at its aux type, a SYSTEM program (type FF) at 2000 whatever its aux
+//   type. A name whose tail says otherwise is refused, with the tail that
+//   fits when tailpack can take one (none loads from C000 up). An entry with
+//   a type above FF or an aux type above FFFF describes no ProDOS file: it is
+//   warned about and checks nothing.
 // - A DOS 3.3 binary file as it stands on a DOS 3.3 disk: the load address
-//   and the length of the rest, each two bytes, low byte first. The address
-//   must be the tail's and the length the rest of the file's, so that a raw
-//   image is not taken for one by chance. The image is the rest.
+//   and the length of the program, each two bytes, low byte first. The
+//   address must be the tail's and the length the rest of the file's, so
+//   that a raw image is not taken for one by chance; or, for a file copied
+//   off the disk sector by sector, which keeps the rest of its last 256-byte
+//   sector after the program, the file's size must be whole sectors and
+//   what follows the program less than one. The image is the program.
 //
 // An AppleSingle file whose entries do not fit it, or that has no data fork,
 // is refused rather than packed: no image can be made of it.
@@ -39,9 +48,14 @@ constexpr std::size_t kAppleSingleEntryLength = 12;
 constexpr std::uint32_t kDataForkId = 1;
 constexpr std::uint32_t kProdosFileInfoId = 11;
 constexpr std::size_t kProdosFileInfoLength = 8;
-constexpr std::uint16_t kProdosBinType = 0x06;
+// The largest type and aux type that a ProDOS file can have.
+constexpr std::uint32_t kLargestProdosType = 0xFF;
+constexpr std::uint32_t kLargestProdosAuxType = 0xFFFF;
+// The highest address a tail can give: RAM ends at BFFF.
+constexpr std::uint32_t kHighestLoadAddress = apple2::kIoStart - 1;
 
 constexpr std::size_t kDos33HeaderLength = 4;
+constexpr std::size_t kDos33SectorLength = 256;
 
 std::uint16_t big_endian16(const ImageBuffer& bytes, std::size_t at)
 {
@@ -120,22 +134,21 @@ bool detect_apple_single(const ImageBuffer& file, SourceHeader& header)
 
 bool detect_dos33(const ImageBuffer& file, std::uint16_t load_address, SourceHeader& header)
 {
-    if (file.size() < kDos33HeaderLength || little_endian16(file, 0) != load_address ||
-        little_endian16(file, 2) != file.size() - kDos33HeaderLength) {
+    if (file.size() < kDos33HeaderLength || little_endian16(file, 0) != load_address) {
+        return false;
+    }
+    const std::size_t rest = file.size() - kDos33HeaderLength;
+    const std::size_t length = little_endian16(file, 2);
+    const bool padded = length < rest && rest - length < kDos33SectorLength && file.size() % kDos33SectorLength == 0;
+    if (length != rest && !padded) {
         return false;
     }
     header.kind = HeaderKind::Dos33Binary;
-    header.dos33_address = little_endian16(file, 0);
-    header.dos33_length = little_endian16(file, 2);
+    header.dos33_length = static_cast<std::uint16_t>(length);
     return true;
 }
 
-// "1 byte", "2858 bytes".
-std::string byte_count(std::uint64_t count)
-{
-    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
-}
-
+using apple2::byte_count;
 using apple2::hex;
 
 // The warning for a file with the AppleSingle magic but a version tailpack
@@ -152,6 +165,12 @@ std::string other_version_warning(const SourceHeader& header, std::uint16_t load
            std::to_string(header.data_fork_offset) + ".";
 }
 
+// Whether the ProDOS entry describes a ProDOS file at all.
+bool describes_prodos_file(const SourceHeader& header)
+{
+    return header.has_prodos_info && header.file_type <= kLargestProdosType && header.aux_type <= kLargestProdosAuxType;
+}
+
 // The data fork of an AppleSingle file, checked against the name's address.
 SourceImage locate_data_fork(const SourceHeader& header, std::uint16_t load_address, const std::string& source_path)
 {
@@ -161,27 +180,91 @@ SourceImage locate_data_fork(const SourceHeader& header, std::uint16_t load_addr
         image.error = source_path + ": the AppleSingle file has no data fork.";
         return image;
     }
-    if (header.has_prodos_info && header.file_type == kProdosBinType && header.aux_type != load_address) {
+    const bool described = describes_prodos_file(header);
+    const std::string says = ", but its name says " + hex(load_address, 4) + "; ";
+    const std::optional<ProdosTail> tail = tail_of_prodos_entry(header);
+    if (tail && tail->load_address != load_address) {
         image.usable = false;
-        image.error = source_path + ": the AppleSingle file loads at " + hex(header.aux_type, 4) +
-                      ", but its name says " + hex(load_address, 4) + "; its tail should be #" +
-                      hex(kProdosBinType, 2) + hex(header.aux_type, 4) + ".";
+        image.error =
+            source_path + ": the AppleSingle file " +
+            (tail->file_type == apple2::kProdosSystemType ? "is a ProDOS SYSTEM program (type FF), which loads at "
+                                                          : "loads at ") +
+            hex(tail->load_address, 4) + says + "its tail should be #" + hex(tail->file_type, 2) +
+            hex(tail->load_address, 4) + ".";
         return image;
     }
-    if (header.has_prodos_info && header.file_type != kProdosBinType) {
+    if (described && header.file_type == apple2::kProdosBinType && !tail) {
+        image.usable = false;
+        image.error = source_path + ": the AppleSingle file loads at " + hex(header.aux_type, 4) + says +
+                      "no tail can load it there, the highest address is " + hex(kHighestLoadAddress, 4) + ".";
+        return image;
+    }
+    if (header.has_prodos_info && !described) {
+        image.warning = "the AppleSingle file's ProDOS entry gives type " + hex(header.file_type, 4) +
+                        " and aux type " + hex(header.aux_type, 8) +
+                        ", which no ProDOS file has; its address is not checked.";
+    } else if (described && header.file_type != apple2::kProdosBinType) {
         image.warning = "the AppleSingle file's ProDOS type is " + hex(header.file_type, 2) + ", not 06 (BIN).";
     }
     image.offset = header.data_fork_offset;
     image.length = header.data_fork_length;
-    image.found = "Found an AppleSingle file: packing its data fork of " + byte_count(image.length);
-    if (header.has_prodos_info) {
-        image.found += " (ProDOS type " + hex(header.file_type, 2) + ", aux type " + hex(header.aux_type, 4) + ")";
+    image.progress = "Found an AppleSingle file: packing its data fork of " + byte_count(image.length);
+    if (described) {
+        image.progress += " (ProDOS type " + hex(header.file_type, 2) + ", aux type " + hex(header.aux_type, 4) + ")";
     }
-    image.found += ".";
+    image.progress += ".";
     return image;
 }
 
+// "Found a DOS 3.3 binary file header: packing the 3000 bytes after it; the
+// 68 bytes after those, the rest of its last sector, are left out."
+std::string dos33_progress(std::size_t length, std::size_t left_out)
+{
+    std::string text = "Found a DOS 3.3 binary file header: packing the " + byte_count(length) + " after it";
+    if (left_out == 0) {
+        return text + ".";
+    }
+    return text + "; the " + byte_count(left_out) + " after those, the rest of its last sector, " +
+           (left_out == 1 ? "is" : "are") + " left out.";
+}
+
 }  // namespace
+
+std::string image_too_large(const std::string& what)
+{
+    return what + "; at most " + std::to_string(apple2::kLargestImage) + " fit in Apple II memory below C000.";
+}
+
+std::optional<ProdosTail> tail_of_prodos_entry(const SourceHeader& header)
+{
+    if (header.kind != HeaderKind::AppleSingle || !describes_prodos_file(header)) {
+        return std::nullopt;
+    }
+    if (header.file_type == apple2::kProdosSystemType) {
+        return ProdosTail{apple2::kProdosSystemType, apple2::kProdosSystemLoadAddress};
+    }
+    if (header.file_type == apple2::kProdosBinType && header.aux_type <= kHighestLoadAddress) {
+        return ProdosTail{apple2::kProdosBinType, static_cast<std::uint16_t>(header.aux_type)};
+    }
+    return std::nullopt;
+}
+
+std::string missing_tail_hint(const ImageBuffer& file, const std::string& source_path)
+{
+    // No address to hold a DOS 3.3 header against: only AppleSingle can say.
+    SourceHeader header;
+    if (!detect_apple_single(file, header)) {
+        return std::string();
+    }
+    const std::optional<ProdosTail> tail = tail_of_prodos_entry(header);
+    if (!tail) {
+        return std::string();
+    }
+    const std::string type = hex(tail->file_type, 2);
+    const std::string address = hex(tail->load_address, 4);
+    return source_path + " is an AppleSingle file of ProDOS type " + type + " that loads at " + address + ": name it " +
+           source_path + "#" + type + address + ".";
+}
 
 SourceHeader detect_header(const ImageBuffer& file, std::uint16_t load_address)
 {
@@ -213,20 +296,21 @@ SourceImage locate_image(const SourceHeader& header, std::size_t file_size, std:
     case HeaderKind::Dos33Binary:
         image.offset = kDos33HeaderLength;
         image.length = header.dos33_length;
-        image.found = "Found a DOS 3.3 binary file header: packing the " + byte_count(image.length) + " after it.";
+        image.progress = dos33_progress(image.length, file_size > kDos33HeaderLength + image.length
+                                                          ? file_size - kDos33HeaderLength - image.length
+                                                          : 0);
         too_large =
             "Source image '" + source_path + "' is " + std::to_string(image.length) + " bytes after its DOS 3.3 header";
         break;
     }
     if (image.usable && image.length > apple2::kLargestImage) {
         image.usable = false;
-        image.error =
-            too_large + "; at most " + std::to_string(apple2::kLargestImage) + " fit in Apple II memory below C000.";
+        image.error = image_too_large(too_large);
     }
     if (!image.usable) {
         image.offset = 0;
         image.length = 0;
-        image.found.clear();
+        image.progress.clear();
         image.warning.clear();
     }
     return image;

@@ -42,8 +42,8 @@ ExitStatus read_source(const std::string& source_path, ImageBuffer& file)
     case ReadResult::NotRegularFile: error("%s: not a regular file", source_path.c_str()); return StatusSourceOpen;
     case ReadResult::TooLarge: break;
     }
-    error("Source image '%s' is %llu bytes; at most %zu fit in Apple II memory below C000.", source_path.c_str(),
-          static_cast<unsigned long long>(whole.size), apple2::kLargestImage);
+    error("%s",
+          image_too_large("Source image '" + source_path + "' is " + std::to_string(whole.size) + " bytes").c_str());
     return StatusSourceOpen;
 }
 
@@ -51,21 +51,21 @@ ExitStatus read_source(const std::string& source_path, ImageBuffer& file)
 // raw image, or what lies inside its header.
 ExitStatus unwrap_image(const RunSettings& settings, std::uint16_t load_address, ImageBuffer& image)
 {
-    const SourceImage found =
+    const SourceImage located =
         locate_image(detect_header(image, load_address), image.size(), load_address, settings.source_path);
-    if (!found.usable) {
-        error("%s", found.error.c_str());
+    if (!located.usable) {
+        error("%s", located.error.c_str());
         return StatusSourceOpen;
     }
-    if (!found.found.empty()) {
-        progress("%s", found.found.c_str());
+    if (!located.progress.empty()) {
+        progress("%s", located.progress.c_str());
     }
-    if (!found.warning.empty()) {
-        warning("%s", found.warning.c_str());
+    if (!located.warning.empty()) {
+        warning("%s", located.warning.c_str());
     }
-    if (found.offset != 0 || found.length != image.size()) {
-        image.erase(image.begin() + static_cast<std::ptrdiff_t>(found.offset + found.length), image.end());
-        image.erase(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(found.offset));
+    if (located.offset != 0 || located.length != image.size()) {
+        image.erase(image.begin() + static_cast<std::ptrdiff_t>(located.offset + located.length), image.end());
+        image.erase(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(located.offset));
     }
     return StatusOk;
 }
@@ -86,6 +86,19 @@ ExitStatus write_cruncher_input(const RunSettings& settings, const ImageBuffer& 
 }
 
 }  // namespace
+
+void suggest_tail(const std::string& source_path)
+{
+    ImageBuffer file;
+    if (read_whole_file(source_path, platform::ReadRule::AnyRegularFile, kLargestSourceFile, file).result !=
+        ReadResult::Read) {
+        return;
+    }
+    const std::string hint = missing_tail_hint(file, source_path);
+    if (!hint.empty()) {
+        error("%s", hint.c_str());
+    }
+}
 
 StagedImage plan_staging(const ImageBuffer& image, std::uint16_t load_address, bool jump_option)
 {

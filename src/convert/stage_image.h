@@ -33,6 +33,11 @@ inline unsigned long staged_end(const StagedImage& staged)
 ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address, ImageBuffer& image,
                        StagedImage& staged);
 
+// For a source named without a tail: says which tail its AppleSingle header
+// names, if it names one that tailpack can take. Says nothing otherwise, nor
+// when the file cannot be read: the missing tail is the error.
+void suggest_tail(const std::string& source_path);
+
 // Where the staged bytes lie and where the program is entered, "-s" applied.
 StagedImage plan_staging(const ImageBuffer& image, std::uint16_t load_address, bool jump_option);
 

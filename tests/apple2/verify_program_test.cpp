@@ -395,9 +395,30 @@ TEST(VerifyProgram, StubThatCopiesUninitialisedRamFailsOnTheSecondFill)
     const Bytes image = {0x00};
     const VerifyReport report = verify(stub_program(lda(0x3000) + sta(kLoad) + jmp(kLoad)), image);
     EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
-    EXPECT_EQ(report.reason, "1 of 1 unpacked bytes differ from the image, the first at 0C00 (expected 00, found FF)"
-                             " with free RAM filled with FF");
+    // The pattern holds 5B at 3000.
+    EXPECT_EQ(report.reason, "1 of 1 unpacked bytes differ from the image, the first at 0C00 (expected 00, found 5B)"
+                             " with free RAM filled with the pattern A x 9D + 5B");
     EXPECT_EQ(report.instructions, 3u);
+}
+
+TEST(VerifyProgram, StubRightOnlyFor00AndFFFailsOnThePattern)
+{
+    // LDX 3001, which nobody set, LDA table,X, STA, JMP: the table gives the
+    // image's byte for X = 00 and X = FF only, as a fill of FF would not
+    // have shown. The pattern holds F8 at 3001 (01 x 9D + 5B).
+    constexpr std::uint16_t kTable = 0x0900;
+    Bytes table(256, 0x11);
+    table[0x00] = 0x42;
+    table[0xFF] = 0x42;
+    const Bytes code = Bytes{0xAE, 0x01, 0x30, 0xBD, low(kTable), high(kTable)} + sta(kLoad) + jmp(kLoad);
+    Bytes program = stub_program(code);
+    program.resize(kTable - 0x0801, 0x00);
+    program = program + table;
+    const VerifyReport report = verify(program, {0x42});
+    EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
+    EXPECT_EQ(report.reason, "1 of 1 unpacked bytes differ from the image, the first at 0C00 (expected 42, found 11)"
+                             " with free RAM filled with the pattern A x 9D + 5B");
+    EXPECT_EQ(report.runs, 2u);
 }
 
 TEST(VerifyProgram, FirstRunFailureIsReportedWithoutTheFillSuffix)
@@ -424,11 +445,12 @@ TEST(VerifyProgram, ImageBytesThatNothingWroteFailOnTheSecondFill)
         {"never written",
          stub_program(jmp(kLoad)),
          {0x00, 0x00, 0x00},
-         "3 of 3 unpacked bytes differ from the image, the first at 0C00 (expected 00, found FF)"
-         " with free RAM filled with FF"},
+         "3 of 3 unpacked bytes differ from the image, the first at 0C00 (expected 00, found 5B)"
+         " with free RAM filled with the pattern A x 9D + 5B"},
+        // 0F x 9D + 5B = 098E.
         {"last byte never written", copying_program(ends_in_zero, kLoad, kLoad, {}, 15), ends_in_zero,
-         "1 of 16 unpacked bytes differ from the image, the first at 0C0F (expected 00, found FF)"
-         " with free RAM filled with FF"},
+         "1 of 16 unpacked bytes differ from the image, the first at 0C0F (expected 00, found 8E)"
+         " with free RAM filled with the pattern A x 9D + 5B"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -487,13 +509,13 @@ TEST(VerifyProgram, OneRunDecidesWhenNothingDependedOnRamThatNobodySet)
         EXPECT_EQ(both.cycles, report.cycles);
     }
 
-    // With FF in free RAM the image is in place at the first arrival: the
-    // earlier arrival is why one run cannot decide.
-    const Bytes stub = Bytes{0xA9, 0xFF} + sta(kLoad) + jmp(0x080F);  // LDA #FF at 080D, STA at 080F
-    const VerifyReport early = verify(stub_program(stub), {0xFF}, kLoad, 0x080F);
+    // With the pattern's 5B at 0C00 the image is in place at the first
+    // arrival: the earlier arrival is why one run cannot decide.
+    const Bytes stub = Bytes{0xA9, 0x5B} + sta(kLoad) + jmp(0x080F);  // LDA #5B at 080D, STA at 080F
+    const VerifyReport early = verify(stub_program(stub), {0x5B}, kLoad, 0x080F);
     EXPECT_EQ(early.outcome, VerifyOutcome::Failed);
-    EXPECT_EQ(early.reason,
-              "the unpacker depends on uninitialised memory (9 cycles with free RAM filled with 00, 2 with FF)");
+    EXPECT_EQ(early.reason, "the unpacker depends on uninitialised memory (9 cycles with free RAM filled with 00, 2 "
+                            "with the pattern A x 9D + 5B)");
     EXPECT_EQ(early.runs, 2u);
 }
 
@@ -502,8 +524,8 @@ TEST(VerifyProgram, StubWhoseTimingDependsOnUninitialisedRamFails)
     // LDA 3000, BEQ to the next instruction (taken only when it reads 00), JMP.
     const VerifyReport report = verify(stub_program(lda(0x3000) + Bytes{0xF0, 0x00} + jmp(kLoad)), {});
     EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
-    EXPECT_EQ(report.reason,
-              "the unpacker depends on uninitialised memory (10 cycles with free RAM filled with 00, 9 with FF)");
+    EXPECT_EQ(report.reason, "the unpacker depends on uninitialised memory (10 cycles with free RAM filled with 00, 9 "
+                             "with the pattern A x 9D + 5B)");
 }
 
 TEST(VerifyProgram, StopsBeforeTheEntryAreReported)
@@ -630,6 +652,55 @@ TEST(VerifyProgram, CallAddressIsReadAsApplesoftReadsIt)
         const VerifyReport report = verify(basic_program(test.call_text, {}), {});
         EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
         EXPECT_EQ(report.reason, test.reason);
+    }
+}
+
+TEST(VerifyProgram, CallAddressMustEndItsStatement)
+{
+    // Applesoft evaluates the rest of the statement with the digits: CALL
+    // 2061+20 jumps to 2081. Only a colon or the line's 00 may follow.
+    const auto followed = [](const std::string& written) {
+        return "the CALL address " + written +
+               " is followed by more than the end of its statement, which Applesoft would evaluate as part of it";
+    };
+    struct Case {
+        Bytes program;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {basic_program("2061+20", jmp(kLoad)), followed("2061")},
+        {basic_program("2061 + 20", jmp(kLoad)), followed("2061")},
+        {basic_program("2061-1", jmp(kLoad)), followed("2061")},
+        {basic_program("2061\xC9"
+                       "1",
+                       jmp(kLoad)),
+         followed("2061")},  // the minus token
+        {basic_program("-63475*1", jmp(kLoad)), followed("-63475")},
+        {basic_program("2061X", jmp(kLoad)), followed("2061")},
+        {basic_program("2061,1", jmp(kLoad)), followed("2061")},
+        // The program's data ends after the digits: the line has no 00.
+        {{0x0B, 0x08, 0x0A, 0x00, 0x8C, '2', '0', '6', '1'}, followed("2061")},
+        {{0x0B, 0x08, 0x0A, 0x00, 0x8C, '2', '0', '6', '1', ' '}, followed("2061")},
+        // The line's other checks come first.
+        {basic_program("768+1293", jmp(kLoad)),
+         "the CALL address 768 (0300) is outside 0801-BFFF, where the program is"},
+        {basic_program("70000-67939", jmp(kLoad)), "the CALL address 70000 is out of range"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.reason);
+        const VerifyReport report = verify(test.program, {});
+        EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
+        EXPECT_EQ(report.reason, test.reason);
+        EXPECT_EQ(report.cycles, 0u);
+        EXPECT_TRUE(report.warnings.empty());
+    }
+    // Spaces before the end of the statement are skipped; each line puts
+    // the stub at the address it gives.
+    for (const char* call_text : {"2063  ", "2063 :", "2064: ?"}) {
+        SCOPED_TRACE(call_text);
+        const VerifyReport report = verify(basic_program(call_text, jmp(kLoad)), {});
+        EXPECT_EQ(report.outcome, VerifyOutcome::Verified);
+        EXPECT_EQ(report.reason, "");
     }
 }
 
@@ -773,15 +844,16 @@ TEST(VerifyProgram, WritesOutsideTheImageAndTheWorkRamAreHeldAgainstTheUnpacker)
 
 TEST(VerifyProgram, WatchedWriteIsWarnedAboutFromWhicheverRunMadeIt)
 {
-    // LDX from free RAM (00, then FF), STA base,X: the same cycles either way.
+    // LDX from free RAM (00, then the pattern's 5B at 3000), STA base,X: the
+    // same cycles either way.
     struct Case {
         std::uint16_t base;
         std::string warning;
     };
     const std::vector<Case> cases = {
-        // 00: 03D1, FF: 04D0, below the image and outside the work RAM.
+        // 00: 03D1, 5B: 042C, below the image and outside the work RAM.
         {0x03D1, "the unpacker wrote to the page-3 vectors at 03D1"},
-        {0x02F1, "the unpacker wrote to the page-3 vectors at 03F0"},  // 00: 02F1, FF: 03F0
+        {0x0395, "the unpacker wrote to the page-3 vectors at 03F0"},  // 00: 0395, 5B: 03F0
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.warning);
@@ -791,7 +863,7 @@ TEST(VerifyProgram, WatchedWriteIsWarnedAboutFromWhicheverRunMadeIt)
         EXPECT_EQ(report.warnings.at(0), test.warning);
     }
     const Bytes stub = Bytes{0xAE, 0x00, 0x30, 0x9D, 0xD1, 0x03} + jmp(kLoad);
-    EXPECT_EQ(verify(stub_program(stub), {}).warnings.at(1), "the unpacker also wrote 1 byte at 04D0 below the image");
+    EXPECT_EQ(verify(stub_program(stub), {}).warnings.at(1), "the unpacker also wrote 1 byte at 042C below the image");
 }
 
 TEST(VerifyProgram, WarningsComeInOrderAndAlsoWithAFailureAfterTheEntry)

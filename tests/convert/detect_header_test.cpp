@@ -32,21 +32,44 @@ using Expected = SourceHeader;
 Expected apple_single(bool fork, std::uint32_t offset, std::uint32_t length, bool info = false, std::uint16_t type = 0,
                       std::uint32_t aux = 0)
 {
-    return {HeaderKind::AppleSingle, fork, offset, length, info, type, aux, 0, 0};
+    return {HeaderKind::AppleSingle, fork, offset, length, info, type, aux, 0};
 }
 
 Expected other_version(bool fork, std::uint32_t offset, std::uint32_t length)
 {
-    return {HeaderKind::AppleSingleOtherVersion, fork, offset, length, false, 0, 0, 0, 0};
+    return {HeaderKind::AppleSingleOtherVersion, fork, offset, length, false, 0, 0, 0};
 }
 
-Expected dos33(std::uint16_t address, std::uint16_t length)
+Expected dos33(std::uint16_t length)
 {
-    return {HeaderKind::Dos33Binary, false, 0, 0, false, 0, 0, address, length};
+    return {HeaderKind::Dos33Binary, false, 0, 0, false, 0, 0, length};
+}
+
+// A DOS 3.3 binary as a copy made sector by sector gives it: the header for
+// `length` bytes at 0803, then the file made up to `file_size` bytes.
+ImageBuffer dos33_file(std::uint16_t length, std::size_t file_size)
+{
+    ImageBuffer file = {0x03, 0x08, static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8)};
+    file.resize(file_size, 0xEA);
+    return file;
+}
+
+// cc65's file with a ProDOS entry of any type and aux type, as no ProDOS
+// file has them.
+ImageBuffer with_prodos_entry(std::uint16_t type, std::uint32_t aux)
+{
+    ImageBuffer file = fixtures::cc65_apple_single(kProgram);
+    const std::size_t type_at = fixtures::kCc65FileTypeAt - 1;
+    file[type_at] = static_cast<std::uint8_t>(type >> 8);
+    file[type_at + 1] = static_cast<std::uint8_t>(type & 0xFF);
+    for (std::size_t i = 0; i < 4; ++i) {
+        file[fixtures::kCc65AuxTypeAt + i] = static_cast<std::uint8_t>(aux >> (24 - 8 * i));
+    }
+    return file;
 }
 
 const Expected kNone = {};
-const Expected kCutShort = {HeaderKind::AppleSingleCutShort, false, 0, 0, false, 0, 0, 0, 0};
+const Expected kCutShort = {HeaderKind::AppleSingleCutShort, false, 0, 0, false, 0, 0, 0};
 
 TEST(DetectHeader, AppleSingleAndDos33HeadersAndTheirNearMisses)
 {
@@ -87,8 +110,17 @@ TEST(DetectHeader, AppleSingleAndDos33HeadersAndTheirNearMisses)
         {"another magic",
          ImageBuffer{0x00, 0x05, 0x16, 0x07} + ImageBuffer(kCc65Header.begin() + 4, kCc65Header.end()) + kProgram,
          0x0803, kNone},
-        {"a DOS 3.3 binary", ImageBuffer{0x03, 0x08, 0x03, 0x00} + kProgram, 0x0803, dos33(0x0803, 3)},
-        {"a DOS 3.3 binary of nothing", {0x00, 0x20, 0x00, 0x00}, 0x2000, dos33(0x2000, 0)},
+        {"a DOS 3.3 binary", ImageBuffer{0x03, 0x08, 0x03, 0x00} + kProgram, 0x0803, dos33(3)},
+        {"a DOS 3.3 binary of nothing", {0x00, 0x20, 0x00, 0x00}, 0x2000, dos33(0)},
+        // A copy of its sectors keeps the rest of the last one.
+        {"3000 bytes in 12 sectors", dos33_file(3000, 3072), 0x0803, dos33(3000)},
+        {"3 bytes in a sector", dos33_file(3, 256), 0x0803, dos33(3)},
+        {"a sector that is all program", dos33_file(252, 256), 0x0803, dos33(252)},
+        {"255 bytes of padding", dos33_file(253, 512), 0x0803, dos33(253)},
+        {"a whole sector of padding", dos33_file(252, 512), 0x0803, kNone},
+        {"padding, not whole sectors", dos33_file(3, 257), 0x0803, kNone},
+        {"a length past a whole sector", dos33_file(253, 256), 0x0803, kNone},
+        {"padding, another address", dos33_file(3, 256), 0x0800, kNone},
         {"the right address, one byte too long", ImageBuffer{0x03, 0x08, 0x04, 0x00} + kProgram, 0x0803, kNone},
         {"the right address, one byte too short", ImageBuffer{0x03, 0x08, 0x02, 0x00} + kProgram, 0x0803, kNone},
         {"the right length, another address", ImageBuffer{0x00, 0x08, 0x03, 0x00} + kProgram, 0x0803, kNone},
@@ -107,7 +139,6 @@ TEST(DetectHeader, AppleSingleAndDos33HeadersAndTheirNearMisses)
         EXPECT_EQ(header.has_prodos_info, c.expected.has_prodos_info);
         EXPECT_EQ(header.file_type, c.expected.file_type);
         EXPECT_EQ(header.aux_type, c.expected.aux_type);
-        EXPECT_EQ(header.dos33_address, c.expected.dos33_address);
         EXPECT_EQ(header.dos33_length, c.expected.dos33_length);
     }
 }
@@ -122,7 +153,7 @@ TEST(LocateImage, TheDataForkOrTheBodyOrTheWholeFileAndWhatIsSaid)
         bool usable;
         std::size_t offset;
         std::size_t length;
-        std::string found;
+        std::string progress;
         std::string warning;
         std::string error;
     };
@@ -138,10 +169,46 @@ TEST(LocateImage, TheDataForkOrTheBodyOrTheWholeFileAndWhatIsSaid)
         {"a SYSTEM file", fixtures::cc65_apple_single(kProgram, 0xFF, 0x2000), "HELLO#062000", 0x2000, true, 58, 3,
          "Found an AppleSingle file: packing its data fork of 3 bytes (ProDOS type FF, aux type 2000).",
          "the AppleSingle file's ProDOS type is FF, not 06 (BIN).", ""},
-        {"a SYSTEM file at another address", fixtures::cc65_apple_single(kProgram, 0xFF, 0x2000), "HELLO#060803",
-         0x0803, true, 58, 3,
-         "Found an AppleSingle file: packing its data fork of 3 bytes (ProDOS type FF, aux type 2000).",
+        // ProDOS loads a SYSTEM program at 2000, whatever its aux type says.
+        {"a SYSTEM file with aux type 0000", fixtures::cc65_apple_single(kProgram, 0xFF, 0x0000), "HELLO#FF2000",
+         0x2000, true, 58, 3,
+         "Found an AppleSingle file: packing its data fork of 3 bytes (ProDOS type FF, aux type 0000).",
          "the AppleSingle file's ProDOS type is FF, not 06 (BIN).", ""},
+        {"a SYSTEM file at another address", fixtures::cc65_apple_single(kProgram, 0xFF, 0x2000), "HELLO#060803",
+         0x0803, false, 0, 0, "", "",
+         "HELLO#060803: the AppleSingle file is a ProDOS SYSTEM program (type FF), which loads at 2000, but its name "
+         "says 0803; its tail should be #FF2000."},
+        {"a SYSTEM file whose aux type is the name's", fixtures::cc65_apple_single(kProgram, 0xFF, 0x0803),
+         "HELLO#FF0803", 0x0803, false, 0, 0, "", "",
+         "HELLO#FF0803: the AppleSingle file is a ProDOS SYSTEM program (type FF), which loads at 2000, but its name "
+         "says 0803; its tail should be #FF2000."},
+        // No tail loads from C000 up.
+        {"a BIN file at D000", fixtures::cc65_apple_single(kProgram, 0x06, 0xD000), "A#060803", 0x0803, false, 0, 0, "",
+         "",
+         "A#060803: the AppleSingle file loads at D000, but its name says 0803; no tail can load it there, the "
+         "highest address is BFFF."},
+        {"a BIN file at C000", fixtures::cc65_apple_single(kProgram, 0x06, 0xC000), "A#060803", 0x0803, false, 0, 0, "",
+         "",
+         "A#060803: the AppleSingle file loads at C000, but its name says 0803; no tail can load it there, the "
+         "highest address is BFFF."},
+        {"a BIN file at BFFF", fixtures::cc65_apple_single(kProgram, 0x06, 0xBFFF), "A#060803", 0x0803, false, 0, 0, "",
+         "", "A#060803: the AppleSingle file loads at BFFF, but its name says 0803; its tail should be #06BFFF."},
+        // Entries that describe no ProDOS file check nothing.
+        {"a type above FF", with_prodos_entry(0x0106, 0x0803), "A#060800", 0x0800, true, 58, 3,
+         "Found an AppleSingle file: packing its data fork of 3 bytes.",
+         "the AppleSingle file's ProDOS entry gives type 0106 and aux type 00000803, which no ProDOS file has; its "
+         "address is not checked.",
+         ""},
+        {"an aux type above FFFF", with_prodos_entry(0x06, 0x00010803), "A#060803", 0x0803, true, 58, 3,
+         "Found an AppleSingle file: packing its data fork of 3 bytes.",
+         "the AppleSingle file's ProDOS entry gives type 0006 and aux type 00010803, which no ProDOS file has; its "
+         "address is not checked.",
+         ""},
+        {"a SYSTEM type with an aux type above FFFF", with_prodos_entry(0xFF, 0x00012000), "A#060803", 0x0803, true, 58,
+         3, "Found an AppleSingle file: packing its data fork of 3 bytes.",
+         "the AppleSingle file's ProDOS entry gives type 00FF and aux type 00012000, which no ProDOS file has; its "
+         "address is not checked.",
+         ""},
         {"a data fork of one byte", fixtures::cc65_apple_single({0x60}), "A#060803", 0x0803, true, 58, 1,
          "Found an AppleSingle file: packing its data fork of 1 byte (ProDOS type 06, aux type 0803).", "", ""},
         {"no file info", apple_single_head(2, 1) + entry(1, 38, 3) + kProgram, "A#061000", 0x1000, true, 38, 3,
@@ -168,6 +235,23 @@ TEST(LocateImage, TheDataForkOrTheBodyOrTheWholeFileAndWhatIsSaid)
          "Found a DOS 3.3 binary file header: packing the 1 byte after it.",
          "",
          ""},
+        {"a DOS 3.3 binary in 12 sectors", dos33_file(3000, 3072), "A#060803", 0x0803, true, 4, 3000,
+         "Found a DOS 3.3 binary file header: packing the 3000 bytes after it; the 68 bytes after those, the rest of "
+         "its last sector, are left out.",
+         "", ""},
+        {"a DOS 3.3 binary and a byte of its sector", dos33_file(251, 256), "A#060803", 0x0803, true, 4, 251,
+         "Found a DOS 3.3 binary file header: packing the 251 bytes after it; the 1 byte after those, the rest of "
+         "its last sector, is left out.",
+         "", ""},
+        {"a DOS 3.3 binary of nothing in a sector", dos33_file(0, 256), "A#060803", 0x0803, true, 4, 0,
+         "Found a DOS 3.3 binary file header: packing the 0 bytes after it; the 252 bytes after those, the rest of "
+         "its last sector, are left out.",
+         "", ""},
+        // The limit holds for the program, not the rest of its sector.
+        {"a DOS 3.3 binary of 48 KB and a byte in its sectors", dos33_file(0xC001, 0xC100), "A#060803", 0x0803, false,
+         0, 0, "", "",
+         "Source image 'A#060803' is 49153 bytes after its DOS 3.3 header; at most 49152 fit in Apple II memory "
+         "below C000."},
         {"a raw image", {0x03, 0x08, 0x04, 0x00, 0x60}, "A#060803", 0x0803, true, 0, 5, "", "", ""},
         {"an empty file", {}, "A#060803", 0x0803, true, 0, 0, "", "", ""},
     };
@@ -178,7 +262,7 @@ TEST(LocateImage, TheDataForkOrTheBodyOrTheWholeFileAndWhatIsSaid)
         EXPECT_EQ(image.usable, c.usable);
         EXPECT_EQ(image.offset, c.offset);
         EXPECT_EQ(image.length, c.length);
-        EXPECT_EQ(image.found, c.found);
+        EXPECT_EQ(image.progress, c.progress);
         EXPECT_EQ(image.warning, c.warning);
         EXPECT_EQ(image.error, c.error);
     }
@@ -188,7 +272,7 @@ TEST(LocateImage, TheLimitOfTheRamBelowC000HoldsForTheImageNotTheFile)
 {
     SourceHeader raw;
     SourceHeader fork = apple_single(true, 58, 0xC000);
-    SourceHeader body = dos33(0x0800, 0xC000);
+    SourceHeader body = dos33(0xC000);
     SourceHeader other = other_version(true, 38, 3);
     const std::string most = "; at most 49152 fit in Apple II memory below C000.";
     struct Case {
@@ -218,6 +302,35 @@ TEST(LocateImage, TheLimitOfTheRamBelowC000HoldsForTheImageNotTheFile)
         EXPECT_EQ(image.usable, c.error.empty());
         EXPECT_EQ(image.error, c.error);
         EXPECT_EQ(image.length, c.error.empty() ? std::size_t{0xC000} : 0);
+    }
+}
+
+TEST(MissingTailHint, OnlyAnAppleSingleFileOfATypeThatLoadsGivesATail)
+{
+    struct Case {
+        const char* name;
+        ImageBuffer file;
+        std::string hint;
+    };
+    const std::vector<Case> cases = {
+        {"cc65's file", kCc65Header + kProgram,
+         "dir/PROG is an AppleSingle file of ProDOS type 06 that loads at 0803: name it dir/PROG#060803."},
+        {"a BIN file at BFFF", fixtures::cc65_apple_single(kProgram, 0x06, 0xBFFF),
+         "dir/PROG is an AppleSingle file of ProDOS type 06 that loads at BFFF: name it dir/PROG#06BFFF."},
+        {"a SYSTEM program, whatever its aux type", fixtures::cc65_apple_single(kProgram, 0xFF, 0x0803),
+         "dir/PROG is an AppleSingle file of ProDOS type FF that loads at 2000: name it dir/PROG#FF2000."},
+        {"a BIN file at C000", fixtures::cc65_apple_single(kProgram, 0x06, 0xC000), ""},
+        {"another type", fixtures::cc65_apple_single(kProgram, 0xFC, 0x0801), ""},
+        {"a type above FF", with_prodos_entry(0x0106, 0x0803), ""},
+        {"an aux type above FFFF", with_prodos_entry(0x06, 0x00010803), ""},
+        {"no ProDOS entry", apple_single_head(2, 1) + entry(1, 38, 3) + kProgram, ""},
+        {"cut short", ImageBuffer(kCc65Header.begin(), kCc65Header.end() - 1), ""},
+        {"a DOS 3.3 binary", ImageBuffer{0x03, 0x08, 0x03, 0x00} + kProgram, ""},
+        {"a raw image", kProgram, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(missing_tail_hint(c.file, "dir/PROG"), c.hint);
     }
 }
 

@@ -2,15 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "messages.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kUsage = "usage: tailpack [-s] FILENAME1#06addr BASENAME\n"
-                           "       The CiderPress tail is required of the source only.\n"
-                           "         -s  Attempt to move an initial JMP to the decompressor stub.\n";
 const std::string kBinWarning = "WARNING: CiderPress tail indicates file is not of BIN type.\n"
                                 "         Resulting file may be unusable.\n";
 

@@ -6,6 +6,7 @@
 
 #include "fixtures/cc65_apple_single.h"
 #include "harness.h"
+#include "messages.h"
 
 namespace e2e {
 namespace {
@@ -16,6 +17,15 @@ const Bytes kProgram = {0xA9, 0xC1, 0x60};  // LDA #$C1, RTS
 
 constexpr auto& entry = fixtures::apple_single_entry;  // one entry of the table
 using fixtures::apple_single_head;
+
+// A DOS 3.3 binary of kProgram at 0803 as a copy made sector by sector
+// gives it: the rest of its one sector follows.
+Bytes dos33_in_a_sector()
+{
+    Bytes file = concat({0x03, 0x08, 0x03, 0x00}, kProgram);
+    file.resize(256, 0x00);
+    return file;
+}
 
 TEST(SourceHeader, TheProgramInsideIsStagedUnpackedAndChecked)
 {
@@ -66,6 +76,31 @@ TEST(SourceHeader, TheProgramInsideIsStagedUnpackedAndChecked)
          "WARNING: the AppleSingle file's ProDOS type is FF, not 06 (BIN).\n",
          concat({0x00, 0x20}, kProgram),
          "unpacks 3 bytes at 2000-2002 and enters at 2000"},
+        // ProDOS's own type for it: the tail's warning too.
+        {"a SYSTEM file named for SYS",
+         fixtures::cc65_apple_single(kProgram, 0xFF, 0x2000),
+         {"HELLO#FF2000", "hello"},
+         "Found an AppleSingle file: packing its data fork of 3 bytes (ProDOS type FF, aux type 2000).\n",
+         "0x2000",
+         "WARNING: CiderPress tail indicates file is not of BIN type.\n"
+         "         Resulting file may be unusable.\n"
+         "WARNING: the AppleSingle file's ProDOS type is FF, not 06 (BIN).\n",
+         concat({0x00, 0x20}, kProgram),
+         "unpacks 3 bytes at 2000-2002 and enters at 2000"},
+        // Type 0106.
+        {"a ProDOS entry that no ProDOS file has",
+         [] {
+             Bytes file = fixtures::cc65_apple_single(kProgram, 0x06, 0x0800);
+             file[fixtures::kCc65FileTypeAt - 1] = 0x01;
+             return file;
+         }(),
+         {"HELLO#060803", "hello"},
+         "Found an AppleSingle file: packing its data fork of 3 bytes.\n",
+         "0x0803",
+         "WARNING: the AppleSingle file's ProDOS entry gives type 0106 and aux type 00000800, which no ProDOS file "
+         "has; its address is not checked.\n",
+         concat({0x03, 0x08}, kProgram),
+         "unpacks 3 bytes at 0803-0805 and enters at 0803"},
         {"a version 1 file with its data fork only",
          concat(concat(apple_single_head(1, 1), entry(1, 38, 3)), kProgram),
          {"A#061000", "a"},
@@ -78,6 +113,15 @@ TEST(SourceHeader, TheProgramInsideIsStagedUnpackedAndChecked)
          concat({0x03, 0x08, 0x03, 0x00}, kProgram),
          {"HELLO#060803", "hello"},
          "Found a DOS 3.3 binary file header: packing the 3 bytes after it.\n",
+         "0x0803",
+         "",
+         concat({0x03, 0x08}, kProgram),
+         "unpacks 3 bytes at 0803-0805 and enters at 0803"},
+        {"a DOS 3.3 binary with the rest of its sector",
+         dos33_in_a_sector(),
+         {"HELLO#060803", "hello"},
+         "Found a DOS 3.3 binary file header: packing the 3 bytes after it; the 249 bytes after those, the rest of "
+         "its last sector, are left out.\n",
          "0x0803",
          "",
          concat({0x03, 0x08}, kProgram),
@@ -149,6 +193,12 @@ TEST(SourceHeader, AFileThatContradictsItselfOrItsNameIsRefused)
         {"cc65's file named for 0800", cc65, "HELLO#060800",
          "HELLO#060800: the AppleSingle file loads at 0803, but its name says 0800; its tail should be "
          "#060803.\n"},
+        {"a SYSTEM file named for 0803", fixtures::cc65_apple_single(kProgram, 0xFF, 0x2000), "HELLO#060803",
+         "HELLO#060803: the AppleSingle file is a ProDOS SYSTEM program (type FF), which loads at 2000, but its name "
+         "says 0803; its tail should be #FF2000.\n"},
+        {"a file that loads at D000", fixtures::cc65_apple_single(kProgram, 0x06, 0xD000), "HELLO#060803",
+         "HELLO#060803: the AppleSingle file loads at D000, but its name says 0803; no tail can load it there, the "
+         "highest address is BFFF.\n"},
         {"cut short by one byte", Bytes(cc65.begin(), cc65.end() - 1), "HELLO#060803",
          "HELLO#060803: the AppleSingle file is cut short: its entries run past its end.\n"},
         {"only its head", Bytes(cc65.begin(), cc65.begin() + 30), "HELLO#060803",
@@ -170,6 +220,45 @@ TEST(SourceHeader, AFileThatContradictsItselfOrItsNameIsRefused)
         EXPECT_EQ(outcome.err, c.err);
         EXPECT_FALSE(fs::exists(r.temp / "program.inp"));
         EXPECT_FALSE(fs::exists(r.scratch / "HELLO#fc0801"));
+    }
+}
+
+TEST(SourceHeader, AFileNamedWithoutATailIsToldTheTailItsHeaderGives)
+{
+    struct Case {
+        const char* name;
+        Bytes source;
+        std::string source_name;
+        std::string hint;  // between the tail's error and the usage text
+    };
+    const std::string missing = "CiderPress tail is missing!\n";
+    const std::string malformed = "CiderPress tail is incorrectly formatted!\n";
+    const std::vector<Case> cases = {
+        {"cc65's file", fixtures::cc65_apple_single(kProgram), "PROG",
+         missing + "PROG is an AppleSingle file of ProDOS type 06 that loads at 0803: name it PROG#060803.\n"},
+        {"a SYSTEM program", fixtures::cc65_apple_single(kProgram, 0xFF, 0x0000), "sys/PROG",
+         missing + "sys/PROG is an AppleSingle file of ProDOS type FF that loads at 2000: name it sys/PROG#FF2000.\n"},
+        // Nothing that tailpack would refuse is suggested.
+        {"a file that loads at C000", fixtures::cc65_apple_single(kProgram, 0x06, 0xC000), "PROG", missing},
+        {"a text file", fixtures::cc65_apple_single(kProgram, 0x04, 0x0000), "PROG", missing},
+        {"a DOS 3.3 binary", concat({0x03, 0x08, 0x03, 0x00}, kProgram), "PROG", missing},
+        {"a raw image", kProgram, "PROG", missing},
+        {"no file at all", {}, "", missing},
+        {"a malformed tail", fixtures::cc65_apple_single(kProgram), "PROG#0608", malformed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchRun r;
+        const std::string name = c.source_name.empty() ? "NOTHERE" : c.source_name;
+        if (!c.source_name.empty()) {
+            fs::create_directories((r.scratch / name).parent_path());
+            write_file(r.scratch / name, c.source);
+        }
+        const Outcome outcome = r.run({name, "prog"});
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.hint + kUsage);
+        EXPECT_FALSE(fs::exists(r.temp / "program.inp"));
     }
 }
 

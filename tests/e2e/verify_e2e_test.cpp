@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "messages.h"
 
 namespace e2e {
 namespace {
@@ -38,12 +39,13 @@ TEST(Verification, EachKindOfFaultyUnpackerAndWhatIsSaid)
          7,
          "Verification failed: 1 of 64 unpacked bytes differ from the image, the first at 0800 "
          "(expected 60, found 61).\n"},
-        // Right only while memory it never wrote holds zero.
+        // Right only while memory it never wrote holds zero: the pattern
+        // holds 5B at 0300, and 60 EOR 5B is 3B.
         {"uninit",
          {{"STANDIN_STUB", "uninit"}},
          7,
          "Verification failed: 1 of 64 unpacked bytes differ from the image, the first at 0800 "
-         "(expected 60, found 9F) with free RAM filled with FF.\n"},
+         "(expected 60, found 3B) with free RAM filled with the pattern A x 9D + 5B.\n"},
         {"vectors",
          {{"STANDIN_STUB", "vectors"}},
          0,
@@ -52,6 +54,7 @@ TEST(Verification, EachKindOfFaultyUnpackerAndWhatIsSaid)
         // No CALL address that can run the unpacker.
         {"nodigits", {{"STANDIN_STUB", "nodigits"}}, 7, no_address},
         {"ends in the token", {{"STANDIN_BYTES", "7"}}, 7, no_address},
+        {"ends after the digits", {{"STANDIN_BYTES", "11"}}, 7, call_not_alone("2061")},
         {"CALL -151",
          {{"STANDIN_CALL", "-151"}},
          7,
@@ -107,6 +110,29 @@ TEST(Verification, EachKindOfFaultyUnpackerAndWhatIsSaid)
         const std::string rest = outcome.out.substr(at + located.size());
         EXPECT_EQ(rest.empty(), !verified) << rest;
     }
+}
+
+TEST(Verification, ACallAddressInAnExpressionIsRefusedWithoutARun)
+{
+    // "20 SYS 2063+9": the stub stands at 080F, 2063, but Applesoft's CALL
+    // would jump to 2072, into its third byte.
+    const Bytes recording = {
+        0x01, 0x08,                                                  // load address 0801
+        0x0D, 0x08, 0x14, 0x00, 0x9E, 0x32, 0x30, 0x36, 0x33, 0x2B,  // 20 SYS 2063+
+        0x39, 0x00, 0x00, 0x00,                                      // 9, end of line, end of program
+        0xA9, 0x60, 0x8D, 0x00, 0x60,                                // 080F LDA #$60 / STA $6000
+        0x4C, 0x00, 0x60,                                            // 0814 JMP $6000
+    };
+    Scratch scratch;
+    write_file(scratch / "A#066000", {0x60});
+    write_file(scratch / "recording.prg", recording);
+    Environment environment = temp_at(scratch.dir());
+    environment.extra["STANDIN_REPLAY"] = (scratch / "recording.prg").string();
+    const Outcome outcome = run_tailpack({"A#066000", "out"}, environment, scratch.dir());
+    EXPECT_EQ(outcome.status, 7);
+    EXPECT_EQ(outcome.err, call_not_alone("2063"));
+    EXPECT_EQ(outcome.out.find("Verified"), std::string::npos) << outcome.out;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(scratch / "OUT#fc0801")));
 }
 
 TEST(Verification, AProgramThatFailsLeavesAnOlderFileOfItsNameAsItWas)
