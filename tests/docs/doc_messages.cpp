@@ -5,8 +5,8 @@
 // for a text the document does not hold.
 #include "docs/doc_messages.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <regex>
 #include <sstream>
 #include <string_view>
 
@@ -288,54 +288,117 @@ Found<std::string> string_literals(const std::string& source)
     return found;
 }
 
-const char* placeholder_syntax(const std::string& name)
+namespace {
+
+bool all_of(std::string_view text, bool (*allowed)(char))
 {
-    struct Kind {
-        const char* names[6];
-        const char* syntax;
-    };
-    static const Kind kinds[] = {
-        {{"NAME", "SOURCE", "TEMP", "PATH"}, "[^ \n]+"},                      // one word
-        {{"N", "M", "K", "C"}, "-?[0-9]+"},                                   // a count
-        {{"T"}, "[0-9]+[.][0-9]+"},                                           // seconds
-        {{"XXXX", "YYYY", "ZZZZ", "SSSS", "AAAA"}, "[0-9A-F]{4}"},            // an address
-        {{"TT"}, "[0-9A-F]{2}"},                                              // a byte
-        {{"TAG"}, "[^\n]{4}"},                                                // four characters
-        {{"REASON", "RANGES", "<system error>", "<signal name>"}, "[^\n]+"},  // any text
-    };
-    for (const Kind& kind : kinds) {
-        for (const char* known : kind.names) {
-            if (known != nullptr && name == known) {
-                return kind.syntax;
-            }
+    for (const char c : text) {
+        if (!allowed(c)) {
+            return false;
         }
     }
-    return nullptr;
+    return true;
+}
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool is_hex_digit(char c)
+{
+    return is_digit(c) || (c >= 'A' && c <= 'F');  // as tailpack writes them
+}
+
+bool on_one_line(char c)
+{
+    return c != '\n';
+}
+
+bool in_a_word(char c)
+{
+    return c != '\n' && c != ' ';
+}
+
+// Seconds as "0.5" or "0.041".
+bool is_seconds(std::string_view text)
+{
+    const std::size_t point = text.find('.');
+    return point != std::string_view::npos && point > 0 && point + 1 < text.size() &&
+           all_of(text.substr(0, point), is_digit) && all_of(text.substr(point + 1), is_digit);
+}
+
+// A number, with a minus sign where one was written (a CALL address).
+bool is_number(std::string_view text)
+{
+    if (!text.empty() && text.front() == '-') {
+        text.remove_prefix(1);
+    }
+    return !text.empty() && all_of(text, is_digit);
+}
+
+// Whether text matches the pieces from index on, each placeholder taking at
+// least one character.
+bool matches(const std::vector<Piece>& pieces, std::size_t index, std::string_view text)
+{
+    if (index == pieces.size()) {
+        return text.empty();
+    }
+    const Piece& piece = pieces[index];
+    if (!piece.placeholder) {
+        return text.compare(0, piece.text.size(), piece.text) == 0 &&
+               matches(pieces, index + 1, text.substr(std::min(piece.text.size(), text.size())));
+    }
+    for (std::size_t length = 1; length <= text.size(); ++length) {
+        if (fills_placeholder(piece.text, text.substr(0, length)) && matches(pieces, index + 1, text.substr(length))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool is_placeholder(const std::string& name)
+{
+    static const char* const names[] = {
+        "NAME",   "SOURCE", "TEMP",           "PATH",         "N",    "M",    "K",  "C",
+        "T",      "XXXX",   "YYYY",           "ZZZZ",         "SSSS", "AAAA", "TT", "TAG",
+        "REASON", "RANGES", "<system error>", "<signal name>"};
+    for (const char* known : names) {
+        if (name == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool fills_placeholder(const std::string& name, std::string_view text)
+{
+    if (name == "NAME" || name == "SOURCE" || name == "TEMP" || name == "PATH") {
+        return !text.empty() && all_of(text, in_a_word);
+    }
+    if (name == "N" || name == "M" || name == "K" || name == "C") {
+        return is_number(text);
+    }
+    if (name == "T") {
+        return is_seconds(text);
+    }
+    if (name == "XXXX" || name == "YYYY" || name == "ZZZZ" || name == "SSSS" || name == "AAAA") {
+        return text.size() == 4 && all_of(text, is_hex_digit);
+    }
+    if (name == "TT") {
+        return text.size() == 2 && all_of(text, is_hex_digit);
+    }
+    if (name == "TAG") {
+        return text.size() == 4 && all_of(text, on_one_line);
+    }
+    return is_placeholder(name) && !text.empty() && all_of(text, on_one_line);
 }
 
 bool documents(const Pattern& message, const std::string& text)
 {
-    if (message.plain().find(text) != std::string::npos) {
-        return true;
-    }
-    std::string syntax;
-    for (const Piece& piece : message.pieces) {
-        if (piece.placeholder) {
-            const char* kind = placeholder_syntax(piece.text);
-            if (kind == nullptr) {
-                return false;
-            }
-            syntax += std::string("(") + kind + ")";
-            continue;
-        }
-        for (const char c : piece.text) {
-            if (std::string_view(".^$|()[]{}*+?\\/").find(c) != std::string_view::npos) {
-                syntax += '\\';
-            }
-            syntax += c;
-        }
-    }
-    return std::regex_match(text, std::regex(syntax));
+    return message.plain().find(text) != std::string::npos || matches(message.pieces, 0, text);
 }
 
 }  // namespace docs

@@ -10,6 +10,7 @@
 #define TAILPACK_TESTS_DOCS_DOC_MESSAGES_H
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace docs {
@@ -51,12 +52,15 @@ Found<Pattern> manual_messages(const std::string& manual);
 // or an escape it does not know is an error.
 Found<std::string> string_literals(const std::string& source);
 
-// The syntax of a placeholder's text as a regular expression (a word for
-// NAME, SOURCE, TEMP and PATH, digits for N, M, K and C, four hexadecimal
-// digits for XXXX, YYYY, ZZZZ, SSSS and AAAA, two for TT, seconds for T,
-// four characters for TAG, any text for REASON, RANGES and the system's
-// texts in angle brackets), or null for a name it does not know.
-const char* placeholder_syntax(const std::string& name);
+// Whether name is one of the placeholders the documents use.
+bool is_placeholder(const std::string& name);
+
+// Whether text is what the tool can put in the placeholder's place: one
+// word for NAME, SOURCE, TEMP and PATH; a number for N, M, K and C; four
+// hexadecimal digits for XXXX, YYYY, ZZZZ, SSSS and AAAA, two for TT;
+// seconds such as 0.5 for T; four characters for TAG; any text on one line
+// for REASON, RANGES and the system's texts in angle brackets.
+bool fills_placeholder(const std::string& name, std::string_view text);
 
 // Whether the message documents text, a line of what the tool prints: text
 // is part of the message as the README writes it (a piece of the message

@@ -101,6 +101,7 @@ TEST(DocMessages, AMessageDocumentsAPieceOfItOrItsWholeTextWithPlaceholdersFille
                            {" in ", false},
                            {"T", true},
                            {" s", false}}};
+    const Pattern call{{{"the CALL address ", false}, {"N", true}, {" is out of range", false}}};
     struct Case {
         const Pattern& message;
         const char* text;
@@ -123,11 +124,14 @@ TEST(DocMessages, AMessageDocumentsAPieceOfItOrItsWholeTextWithPlaceholdersFille
         {address, "loads at 0c00, past FF in 0.041 s", false},
         {address, "loads at 0C00, past F in 0.041 s", false},
         {address, "loads at 0C00, past FF in 1 s", false},
+        {call, "the CALL address -99999 is out of range", true},
+        {call, "the CALL address 9-9 is out of range", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(documents(c.message, c.text), c.documented) << c.text;
     }
-    EXPECT_EQ(placeholder_syntax("FOO"), nullptr);
+    EXPECT_FALSE(is_placeholder("FOO"));
+    EXPECT_FALSE(fills_placeholder("FOO", "x"));
 }
 
 TEST(DocMessages, EveryPlaceholderOfTheManualPageIsOneTheCheckKnows)
@@ -136,7 +140,7 @@ TEST(DocMessages, EveryPlaceholderOfTheManualPageIsOneTheCheckKnows)
     ASSERT_EQ(manual.error, "") << MANUAL_PATH;
     for (const Pattern& message : manual.items) {
         for (const Piece& piece : message.pieces) {
-            EXPECT_TRUE(!piece.placeholder || placeholder_syntax(piece.text) != nullptr)
+            EXPECT_TRUE(!piece.placeholder || is_placeholder(piece.text))
                 << "the manual page's \"" << message.plain() << "\" has the placeholder " << piece.text
                 << ", which tests/docs/doc_messages.cpp does not know: use one it knows or add it there";
         }
