@@ -63,10 +63,12 @@ std::string first_cell(const std::string& row)
     return row.substr(1);
 }
 
-// Appends c to the last piece when it is of the same kind, else to a new one.
-void append(std::vector<Piece>& pieces, char c, bool placeholder)
+// Appends c to the last piece when it is of the same kind and no new piece
+// was asked for, else to a new one.
+void append(std::vector<Piece>& pieces, char c, bool placeholder, bool& new_piece)
 {
-    if (pieces.empty() || pieces.back().placeholder != placeholder) {
+    if (pieces.empty() || pieces.back().placeholder != placeholder || new_piece) {
+        new_piece = false;
         pieces.push_back(Piece{std::string(), placeholder});
     }
     pieces.back().text += c;
@@ -78,12 +80,14 @@ std::string render_bold_line(const std::string& argument, Pattern& pattern)
     bool placeholder = false;
     bool space_pending = false;  // unescaped spaces seen since the last character
     bool space_placeholder = false;
+    bool new_piece = false;  // each "\fI" begins a placeholder, even right after another
     auto put = [&](char c) {
         if (space_pending && !pattern.pieces.empty()) {
-            append(pattern.pieces, ' ', space_placeholder);
+            bool same_piece = false;
+            append(pattern.pieces, ' ', space_placeholder, same_piece);
         }
         space_pending = false;
-        append(pattern.pieces, c, placeholder);
+        append(pattern.pieces, c, placeholder, new_piece);
     };
     for (std::size_t index = 0; index < argument.size(); ++index) {
         const char c = argument[index];
@@ -114,6 +118,7 @@ std::string render_bold_line(const std::string& argument, Pattern& pattern)
             const char font = index + 1 < argument.size() ? argument[++index] : '\0';
             if (font == 'I') {
                 placeholder = true;
+                new_piece = true;
             } else if (font == 'B' || font == 'R' || font == 'P') {
                 placeholder = false;
             } else {

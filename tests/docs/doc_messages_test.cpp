@@ -56,10 +56,11 @@ TEST(DocMessages, RendersTheBoldLinesOfDiagnosticsAsRoffPrintsThem)
                                ".BR Nor \"this one.\"\n"
                                ".B \\fIPATH\\fR: \\fI<system error>\\fP\n"
                                ".B see \\(dqInstalling\\(dq in \\-s\\&, \\e \\(aqx\\(aq\n"
+                               ".B name it \\fISOURCE\\fB#\\fITT\\fB\\fIAAAA\\fB.\n"
                                ".SH EXAMPLE\n.B Nor this.\n";
     const Found<Pattern> found = manual_messages(manual);
     ASSERT_EQ(found.error, "");
-    ASSERT_EQ(found.items.size(), 3u);
+    ASSERT_EQ(found.items.size(), 4u);
     EXPECT_EQ(found.items[0].plain(), "Could not open the file.  Is 'TEMP' writable?");
     ASSERT_EQ(found.items[0].pieces.size(), 3u);
     EXPECT_TRUE(found.items[0].pieces[1].placeholder);
@@ -67,6 +68,10 @@ TEST(DocMessages, RendersTheBoldLinesOfDiagnosticsAsRoffPrintsThem)
     EXPECT_FALSE(found.items[0].pieces[2].placeholder);
     EXPECT_EQ(found.items[1].plain(), "PATH: <system error>");
     EXPECT_EQ(found.items[2].plain(), "see \"Installing\" in -s, \\ 'x'");
+    ASSERT_EQ(found.items[3].pieces.size(), 6u);  // two placeholders side by side stay two
+    EXPECT_EQ(found.items[3].pieces[3].text, "TT");
+    EXPECT_EQ(found.items[3].pieces[4].text, "AAAA");
+    EXPECT_TRUE(documents(found.items[3], "name it PROG#060803."));
 
     for (const char* unreadable : {".B a \"quoted\" word\n", ".B \\fCcode\n", ".B \\(em dash\n", ".B \\*S\n", ".B\n"}) {
         EXPECT_NE(manual_messages(std::string(".SH DIAGNOSTICS\n") + unreadable).error, "") << unreadable;
