@@ -367,8 +367,8 @@ bool matches(const std::vector<Piece>& pieces, std::size_t index, std::string_vi
 bool is_placeholder(const std::string& name)
 {
     static const char* const names[] = {
-        "NAME",   "SOURCE", "TEMP",           "PATH",         "N",    "M",    "K",  "C",
-        "T",      "XXXX",   "YYYY",           "ZZZZ",         "SSSS", "AAAA", "TT", "TAG",
+        "NAME",   "SOURCE", "TEMP",           "PATH",         "N",    "M",  "K",   "C",    "T",
+        "XXXX",   "YYYY",   "ZZZZ",           "SSSS",         "AAAA", "TT", "TAG", "TTTT", "AAAAAAAA",
         "REASON", "RANGES", "<system error>", "<signal name>"};
     for (const char* known : names) {
         if (name == known) {
@@ -394,6 +394,12 @@ bool fills_placeholder(const std::string& name, std::string_view text)
     }
     if (name == "TT") {
         return text.size() == 2 && all_of(text, is_hex_digit);
+    }
+    if (name == "TTTT") {
+        return text.size() == 4 && all_of(text, is_hex_digit);
+    }
+    if (name == "AAAAAAAA") {
+        return text.size() == 8 && all_of(text, is_hex_digit);
     }
     if (name == "TAG") {
         return text.size() == 4 && all_of(text, on_one_line);

@@ -28,8 +28,8 @@ inline const std::string kWaiting = "Waiting for another tailpack run to finish 
 // more of an expression.
 inline std::string call_not_alone(const std::string& written)
 {
-    return "Verification failed: the CALL address " + written +
-           " is followed by more than the end of its statement, which Applesoft would evaluate as part of it.\n";
+    return std::string("Verification failed: ") + "the CALL address " + written +
+           " is followed by more than the end of its statement, which Applesoft would evaluate as part of it" + ".\n";
 }
 
 }  // namespace e2e
