@@ -1,0 +1,28 @@
+// The first line of the converted program as Applesoft reads it: CALL and
+// the address it jumps to.
+#ifndef TAILPACK_APPLE2_CALL_LINE_H
+#define TAILPACK_APPLE2_CALL_LINE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace apple2 {
+
+struct CallAddress {
+    enum class Kind { Found, NoDigits, OutOfRange };
+    Kind kind = Kind::NoDigits;
+    std::uint16_t address = 0;
+    std::string written;  // the sign and digits as they stand, spaces left out
+};
+
+// The address after CALL, read from program[from] on.
+CallAddress read_call_address(const std::uint8_t* program, std::size_t length, std::size_t from);
+
+// Why a CALL with this address cannot run the unpacker: Applesoft would stop
+// with an error, or jump where the program is not. Empty when it can.
+std::string call_address_failure(const CallAddress& call);
+
+}  // namespace apple2
+
+#endif
