@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apple2/verify_program.h"
+#include "convert/convert_output.h"
 
 namespace {
 
@@ -40,8 +41,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "verify_speed: files too short\n");
         return 1;
     }
-    std::vector<std::uint8_t> program(output.begin() + 2, output.end());
-    program[4] = 0x8C;  // SYS becomes CALL, as tailpack writes it
+    tailpack::ImageBuffer program(output.begin() + 2, output.end());
+    if (!tailpack::patch_sys_call(program)) {
+        std::fprintf(stderr, "verify_speed: %s has no SYS call to patch\n", argv[1]);
+        return 1;
+    }
     apple2::VerifyRequest request;
     request.program = program.data();
     request.program_length = program.size();

@@ -19,10 +19,9 @@ static_assert(kUnmappedValue == kBrkOpcode, "the run loop finds a PC from C000 u
 // with stop_on_pass also at an arrival at the entry before the image is in
 // place (PassedEntry), to be resumed with it false. The first instruction
 // runs in any case, so a resumed run goes on from the entry. This is the hot
-// loop: a 46 KB image takes one and a half million instructions per run,
-// some 5 ms at the rate bench/cpu_speed measures for the core inlined so
-// (about 350 million a second), a little less with the map's checks.
-// flatten has the compiler inline the whole of step here, and the registers
+// loop: the real unpackers run one and a half million instructions per run
+// for a 46 KB image (bench/verify and bench/cpu_speed measure its speed; the
+// figures are in CONTRIBUTING.md). flatten has the compiler inline the whole of step here, and the registers
 // work on a local copy, so that they can stay in machine registers from one
 // instruction to the next (a store into RAM could otherwise alias the
 // caller's Cpu).

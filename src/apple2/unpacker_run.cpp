@@ -69,7 +69,7 @@ RunResult judge_at_entry(const VerifyRequest& request, const MemoryMap& memory, 
 RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, std::uint8_t fill)
 {
     const std::size_t image_length = request.image == nullptr ? 0 : request.image_length;
-    // 48 KB: on the heap rather than the stack.
+    // 128 KB: on the heap rather than the stack.
     const auto map = std::make_unique<MemoryMap>(request.image, request.load_address, image_length, request.program,
                                                  request.program_length, fill);
     MemoryMap& memory = *map;

@@ -12,7 +12,6 @@
 // instructions to the same verdict.
 #include "apple2/verify_program.h"
 
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>

@@ -50,9 +50,8 @@ WorkRam unpacker_work_ram(std::uint16_t image_start, std::size_t program_length)
 {
     constexpr std::uint32_t kBelowImage = 8;
     const std::uint32_t below = image_start < kBelowImage ? 0 : image_start - kBelowImage;
-    const std::size_t program_room = kIoStart - kApplesoftProgramStart;
     const auto program_end = static_cast<std::uint32_t>(
-        kApplesoftProgramStart + (program_length < program_room ? program_length : program_room));
+        kApplesoftProgramStart + (program_length < kLargestProgram ? program_length : kLargestProgram));
     return {{
         {0x0000, 0x0100, RamUse::Work},
         {0x0100, 0x0200, RamUse::Work},

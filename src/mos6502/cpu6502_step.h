@@ -7,12 +7,10 @@
 // Core works on its own copy of the registers, by value, and step writes
 // them back when the instruction is done. A run loop that inlines step and
 // keeps its Cpu in a local (the Apple II check does) then has the registers
-// in machine registers from one instruction to the next. bench/cpu_speed
-// runs its copy loop that way: about 350 million instructions a second on a
-// desktop of 2025, and the check about 8% faster so than with references
-// into the caller's Cpu. A caller that calls step out of line (only the unit
-// tests do) pays for it: loading and storing the registers at every
-// instruction, it runs at about 150 million.
+// in machine registers from one instruction to the next; bench/cpu_speed
+// runs its copy loop that way. A caller that calls step out of line (only
+// the unit tests do) pays for it, loading and storing the registers at every
+// instruction: the figures of both are in CONTRIBUTING.md.
 // Each case returns its own cycle count, the table entry of a constant
 // opcode plus the penalties it ran into, so the count folds into the case.
 // The switch's default case touches nothing and step takes back the one
