@@ -210,6 +210,11 @@ public:
     // image byte in place); for C000-FFFF it says nothing. What the table
     // of its work RAM forbids is found from it (work_ram.h).
     bool written(std::uint16_t address) const { return (cells_[address] & kNotWritten) == 0; }
+    // True for a byte of the image below C000.
+    bool in_image(std::uint16_t address) const
+    {
+        return static_cast<std::uint32_t>(address - image_start_) < image_ram_length_;
+    }
     std::uint16_t image_start() const { return static_cast<std::uint16_t>(image_start_); }
     std::uint64_t image_end() const { return image_end_; }  // one past the image's last byte
 

@@ -21,6 +21,7 @@
 #include "apple2/unpacker_run.h"
 
 #include <memory>
+#include <utility>
 
 #include "apple2/run_reasons.h"
 #include "apple2/run_to_entry.h"
@@ -66,12 +67,12 @@ RunResult judge_at_entry(const VerifyRequest& request, const MemoryMap& memory, 
 // before it has unpacked anything. When no arrival finds the image in place
 // before the run stops, the run is judged at the first arrival of all, as
 // it stood then.
-RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, std::uint8_t fill)
+RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, std::uint8_t fill, bool keep_machine)
 {
     const std::size_t image_length = request.image == nullptr ? 0 : request.image_length;
     // 128 KB: on the heap rather than the stack.
-    const auto map = std::make_unique<MemoryMap>(request.image, request.load_address, image_length, request.program,
-                                                 request.program_length, fill);
+    auto map = std::make_unique<MemoryMap>(request.image, request.load_address, image_length, request.program,
+                                           request.program_length, fill);
     MemoryMap& memory = *map;
     // As a JSR pushes it: the address of its last byte, high byte first.
     constexpr std::uint16_t pushed = kReturnAddress - 1;
@@ -86,7 +87,7 @@ RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, std
 
     StopPoint at = run_to_entry(cpu, memory, request.start_address, request.step_limit, true);
     if (at.stop == Stop::PassedEntry) {
-        const RunResult first_pass = judge_at_entry(request, memory, cpu);
+        RunResult first_pass = judge_at_entry(request, memory, cpu);
         at = run_to_entry(cpu, memory, request.start_address, request.step_limit, false);
         if (at.stop != Stop::AtEntry) {
             return first_pass;
@@ -101,6 +102,11 @@ RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, std
     }
     RunResult result = judge_at_entry(request, memory, cpu);
     result.decided_alone = memory.independent_of_unset_ram();
+    if (keep_machine && result.failure.empty()) {
+        result.machine.cpu = cpu;
+        result.machine.memory = std::move(map);
+        result.machine.return_address_at = 0x0100 + kStackAtEntry + 1;
+    }
     return result;
 }
 

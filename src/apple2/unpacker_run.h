@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "apple2/machine_at_entry.h"
 #include "apple2/memory_map.h"
 #include "apple2/verify_program.h"
 #include "apple2/work_ram.h"
@@ -22,11 +23,14 @@ struct RunResult {
     StrayWrites stray_below;  // below the image, outside the unpacker's work RAM
     // The run came out as it would with any other fill of the RAM nobody set.
     bool decided_alone = false;
+    // When the run passed and the caller asked for it: the machine then.
+    MachineAtEntry machine;
 };
 
 // Runs the unpacker from call_address with the RAM that nobody set holding
-// fill, and judges it.
-RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, std::uint8_t fill);
+// fill, and judges it; with keep_machine the result keeps the machine at the
+// entry when the run passed.
+RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, std::uint8_t fill, bool keep_machine);
 
 }  // namespace apple2
 

@@ -12,12 +12,14 @@
 // instructions to the same verdict.
 #include "apple2/verify_program.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "apple2/apple2_facts.h"
 #include "apple2/call_line.h"
+#include "apple2/machine_at_entry.h"
 #include "apple2/run_warnings.h"
 #include "apple2/text.h"
 #include "apple2/unpacker_run.h"
@@ -35,6 +37,14 @@ VerifyReport could_not_verify(std::string reason)
     report.outcome = VerifyOutcome::CouldNotVerify;
     report.reason = std::move(reason);
     return report;
+}
+
+// The first run's machine at the entry, where the program goes on from.
+void keep_machine(VerifyReport& report, RunResult& first)
+{
+    if (first.machine.memory) {
+        report.machine = std::make_shared<MachineAtEntry>(std::move(first.machine));
+    }
 }
 
 }  // namespace
@@ -59,7 +69,7 @@ VerifyReport verify_program(const VerifyRequest& request)
         return report;
     }
 
-    const RunResult first = run_once(request, call.address, kFirstFill);
+    RunResult first = run_once(request, call.address, kFirstFill, request.keep_machine);
     report.runs = 1;
     report.cycles = first.cycles;
     report.instructions = first.instructions;
@@ -74,10 +84,11 @@ VerifyReport verify_program(const VerifyRequest& request)
         const RunResult* runs[] = {&first};
         report.warnings = warnings_of(request, runs, 1);
         report.outcome = VerifyOutcome::Verified;
+        keep_machine(report, first);
         return report;
     }
 
-    const RunResult second = run_once(request, call.address, kSecondFill);
+    const RunResult second = run_once(request, call.address, kSecondFill, false);
     report.runs = 2;
     const RunResult* runs[] = {&first, &second};
     report.warnings = warnings_of(request, runs, 2);
@@ -92,6 +103,7 @@ VerifyReport verify_program(const VerifyRequest& request)
         return report;
     }
     report.outcome = VerifyOutcome::Verified;
+    keep_machine(report, first);
     return report;
 }
 

@@ -55,6 +55,12 @@ enum class StepStatus {
 // True for the 151 documented NMOS 6502 opcodes.
 bool is_documented(std::uint8_t opcode);
 
+// True for the 27 opcodes that the 65C02 (of the enhanced IIe, the IIc and
+// the IIgs) adds to them: BRA, STZ, PHX, PHY, PLX, PLY, TSB, TRB, INC A,
+// DEC A, BIT #, BIT zp,X, BIT abs,X, JMP (abs,X) and the (zp) modes. This
+// core does not run them; the NMOS part treats most as other instructions.
+bool is_added_by_65c02(std::uint8_t opcode);
+
 // Runs the one instruction at cpu.pc, adding its cycles (page-crossing and
 // taken-branch penalties included) to cpu.cycles.
 template <class Bus>
