@@ -174,6 +174,16 @@ public:
         watched_write(address, value);
     }
 
+    // A read whose value the CPU does not use, a taken branch's: only an
+    // access to C000-FFFF, never a read of a byte nobody set, as the value
+    // makes no difference to the run.
+    void dummy_read(std::uint16_t address)
+    {
+        if (__builtin_expect(address >= kIoStart, 0)) {
+            record_hazard(address, Access::Read);
+        }
+    }
+
     // A byte of RAM as it stands, for the run loop's look at the next opcode
     // and for checking. Access here is not recorded; from C000 up it gives
     // kUnmappedValue.

@@ -8,6 +8,9 @@
 //     std::uint8_t read(std::uint16_t address);    // data reads, stack pulls,
 //                                                  // vectors
 //     void write(std::uint16_t address, std::uint8_t value);
+//     void dummy_read(std::uint16_t address);     // a read whose value is
+//                                                  // not used: a taken
+//                                                  // branch's
 //
 // The bus is a template parameter rather than a virtual interface so that the
 // compiler can inline every memory access: verifying a 48 KB program runs a few

@@ -143,6 +143,18 @@ TEST(FollowProgram, EndsWithoutAWordWhereTheModelCannotFollow)
     }
 }
 
+TEST(FollowProgram, EndsAtABranchsDummyReadOfASoftSwitch)
+{
+    // Entered at BFFE, BEQ back to BF83 (Z is set as the copy loop ends):
+    // it reads C000 on the way.
+    const Bytes image = {0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0xF0, 0x83};
+    const Followed followed = follow(image, 0xBFF8, 0xBFFE);
+    ASSERT_EQ(followed.outcome, apple2::VerifyOutcome::Verified);
+    EXPECT_EQ(followed.follow.end, FollowEnd::IoOrRom);
+    EXPECT_EQ(followed.follow.instructions, 0u);
+    EXPECT_EQ(followed.follow.warning, "");
+}
+
 TEST(FollowProgram, StopsAtItsLimit)
 {
     // INX, BNE back to it, JMP to the start: never a stop of its own.
