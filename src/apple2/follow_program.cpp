@@ -18,7 +18,9 @@
 // RTS or RTI whose target comes from bytes that are not the program's (the
 // vectors that DOS, ProDOS and the monitor set); an opcode that the 65C02 adds
 // (apple2enh programs use them, and this core is the NMOS one); an
-// instruction that jumps to itself; and kFollowLimit instructions.
+// instruction that jumps to itself; and kFollowLimit instructions. A BRK is
+// a stop too when the program set the monitor's BRK vector at 03F0-03F1: it
+// breaks into its own handler, through the ROM.
 //
 // Before that, it warns at the first instruction that no program that runs
 // would reach: one whose opcode byte is not the program's (with free RAM at
@@ -40,6 +42,10 @@ constexpr std::uint16_t kChrgetStart = 0x00B1;
 constexpr std::uint16_t kChrgetEnd = 0x00C9;  // one past
 // DOS 3.3 and BASIC.SYSTEM keep their code and buffers from here to BFFF.
 constexpr std::uint16_t kAboveHimem = 0x9600;
+
+// Where the monitor sends a BRK (on the autostart ROM): a program that set it
+// breaks into its own handler on purpose.
+constexpr std::uint16_t kBrkVector = 0x03F0;
 
 constexpr std::uint8_t kJmpIndirect = 0x6C;
 constexpr std::uint8_t kRts = 0x60;
@@ -169,6 +175,9 @@ FollowReport warned(FollowEnd end, const mos6502::Cpu& cpu, std::uint64_t instru
         if (opcode == mos6502::kBrkOpcode) {
             if (count == 0 && memory.in_image(pc)) {
                 return ended(FollowEnd::EntryBrk, cpu, count);
+            }
+            if (follow.programs(kBrkVector) && follow.programs(kBrkVector + 1)) {
+                return ended(FollowEnd::Vector, cpu, count);
             }
             return warned(FollowEnd::Brk, cpu, count,
                           "reaches BRK at " + hex4(pc) + " after " + std::to_string(count) +

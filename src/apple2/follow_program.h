@@ -23,7 +23,8 @@ enum class FollowEnd {
     // Nothing to say: the model can follow the program no further.
     IoOrRom,     // an access to C000-FFFF, code there included
     SystemCode,  // code at 03D0-03FF, in CHRGET (00B1-00C8), or not the program's at 9600-BFFF
-    Vector,      // JMP (indirect), RTS or RTI to an address from bytes that are not the program's
+    Vector,      // JMP (indirect), RTS or RTI to an address from bytes that are not the program's,
+                 // or BRK once the program has set the BRK vector at 03F0
     Cmos,        // an opcode that the 65C02 adds
     SelfJump,    // an instruction that jumps to itself
     Limit,       // kFollowLimit instructions

@@ -122,6 +122,10 @@ TEST(FollowProgram, EndsWithoutAWordWhereTheModelCannotFollow)
         {"a jump to itself", nop + absolute(0x4C, 0x0C01), FollowEnd::SelfJump, 1},
         {"a branch to itself", Bytes{0xA2, 0x00, 0xF0, 0xFE}, FollowEnd::SelfJump, 1},
         {"BRK at the entry, which the check names", {0x00, 0x60}, FollowEnd::EntryBrk, 0},
+        // A program that set the monitor's BRK vector breaks on purpose.
+        {"BRK into the program's own handler",
+         Bytes{0xA9, 0x00} + absolute(0x8D, 0x03F0) + Bytes{0xA9, 0x0C} + absolute(0x8D, 0x03F1) + Bytes{0x00},
+         FollowEnd::Vector, 4},
         // Bytes the program or the unpacker wrote are the program's, and
         // so is the return address pushed by its own JSR.
         {"code the program wrote", Bytes{0xA9, 0x60} + absolute(0x8D, 0x2000) + absolute(0x4C, 0x2000),
