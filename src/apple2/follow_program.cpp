@@ -29,6 +29,8 @@
 // before a warning. Neither BRK nor an undefined opcode is run.
 #include "apple2/follow_program.h"
 
+#include <array>
+
 #include "apple2/apple2_facts.h"
 #include "apple2/text.h"
 #include "mos6502/cpu6502.h"
@@ -105,26 +107,45 @@ std::string image_place(const MemoryMap& memory)
     return end - start == 1 ? hex4(start) : hex4(start) + "-" + hex4(static_cast<unsigned>(end - 1));
 }
 
-FollowReport ended(FollowEnd end, const mos6502::Cpu& cpu, std::uint64_t instructions)
+FollowReport ended(FollowEnd end, std::uint16_t pc, std::uint64_t instructions)
 {
     FollowReport report;
     report.end = end;
-    report.pc = cpu.pc;
+    report.pc = pc;
     report.instructions = instructions;
     return report;
 }
 
-FollowReport warned(FollowEnd end, const mos6502::Cpu& cpu, std::uint64_t instructions, std::string text)
+FollowReport warned(FollowEnd end, std::uint16_t pc, std::uint64_t instructions, const std::string& text)
 {
-    FollowReport report = ended(end, cpu, instructions);
+    FollowReport report = ended(end, pc, instructions);
     report.warning = "once entered, the program " + text;
     return report;
+}
+
+// What the follow does with each opcode, in one table so that an
+// instruction costs one look-up.
+enum class OpcodeKind : std::uint8_t { Runs, TakesTarget, Brk, Cmos, Undefined };
+
+std::array<OpcodeKind, 256> opcode_kinds()
+{
+    std::array<OpcodeKind, 256> kinds{};
+    for (unsigned value = 0; value < kinds.size(); ++value) {
+        const auto opcode = static_cast<std::uint8_t>(value);
+        kinds[value] = opcode == mos6502::kBrkOpcode                                ? OpcodeKind::Brk
+                       : mos6502::is_added_by_65c02(opcode)                         ? OpcodeKind::Cmos
+                       : !mos6502::is_documented(opcode)                            ? OpcodeKind::Undefined
+                       : opcode == kJmpIndirect || opcode == kRts || opcode == kRti ? OpcodeKind::TakesTarget
+                                                                                    : OpcodeKind::Runs;
+    }
+    return kinds;
 }
 
 }  // namespace
 
 [[gnu::flatten]] FollowReport follow_program(MachineAtEntry& machine, std::uint64_t limit)
 {
+    static const std::array<OpcodeKind, 256> kinds = opcode_kinds();
     Follow follow(machine);
     MemoryMap& memory = follow.memory();
     mos6502::Cpu cpu = machine.cpu;
@@ -133,57 +154,56 @@ FollowReport warned(FollowEnd end, const mos6502::Cpu& cpu, std::uint64_t instru
     for (std::uint64_t count = 0;; ++count) {
         const std::uint16_t pc = cpu.pc;
         if (pc >= kIoStart) {
-            return ended(FollowEnd::IoOrRom, cpu, count);
+            return ended(FollowEnd::IoOrRom, pc, count);
         }
         if (count >= limit) {
-            return ended(FollowEnd::Limit, cpu, count);
+            return ended(FollowEnd::Limit, pc, count);
         }
         const bool programs = follow.programs(pc);
         if (system_code(pc) || (!programs && pc >= kAboveHimem)) {
-            return ended(FollowEnd::SystemCode, cpu, count);
+            return ended(FollowEnd::SystemCode, pc, count);
         }
         const std::uint8_t opcode = memory.peek(pc);
-        if (mos6502::is_added_by_65c02(opcode)) {
-            return ended(FollowEnd::Cmos, cpu, count);
+        const OpcodeKind kind = kinds[opcode];
+        if (kind == OpcodeKind::Cmos) {
+            return ended(FollowEnd::Cmos, pc, count);
         }
-        const bool runs = mos6502::is_documented(opcode) && opcode != mos6502::kBrkOpcode;
-        if (runs) {
+        if (kind == OpcodeKind::Runs || kind == OpcodeKind::TakesTarget) {
             std::uint16_t low = 0;
             std::uint16_t high = 0;
-            if (follow.target_bytes(cpu, opcode, low, high) && !(follow.programs(low) && follow.programs(high))) {
-                return ended(FollowEnd::Vector, cpu, count);
+            if (kind == OpcodeKind::TakesTarget && follow.target_bytes(cpu, opcode, low, high) &&
+                !(follow.programs(low) && follow.programs(high))) {
+                return ended(FollowEnd::Vector, pc, count);
             }
-            const mos6502::Cpu before = cpu;
             memory.set_instruction_pc(pc);
             mos6502::step(cpu, memory);
             if (memory.hazard_count() != hazards) {
-                return ended(FollowEnd::IoOrRom, before, count);
+                return ended(FollowEnd::IoOrRom, pc, count);
             }
             if (cpu.pc == pc) {
-                return ended(FollowEnd::SelfJump, before, count);
+                return ended(FollowEnd::SelfJump, pc, count);
             }
             if (programs) {
                 continue;
             }
-            cpu = before;
         }
         if (!programs) {
-            return warned(FollowEnd::NotLoaded, cpu, count,
+            return warned(FollowEnd::NotLoaded, pc, count,
                           "runs code at " + hex4(pc) + ", where nothing was loaded (the image is at " +
                               image_place(memory) + "); is the load address in its name right?");
         }
-        if (opcode == mos6502::kBrkOpcode) {
+        if (kind == OpcodeKind::Brk) {
             if (count == 0 && memory.in_image(pc)) {
-                return ended(FollowEnd::EntryBrk, cpu, count);
+                return ended(FollowEnd::EntryBrk, pc, count);
             }
             if (follow.programs(kBrkVector) && follow.programs(kBrkVector + 1)) {
-                return ended(FollowEnd::Vector, cpu, count);
+                return ended(FollowEnd::Vector, pc, count);
             }
-            return warned(FollowEnd::Brk, cpu, count,
+            return warned(FollowEnd::Brk, pc, count,
                           "reaches BRK at " + hex4(pc) + " after " + std::to_string(count) +
                               (count == 1 ? " instruction" : " instructions") + question);
         }
-        return warned(FollowEnd::Undefined, cpu, count,
+        return warned(FollowEnd::Undefined, pc, count,
                       "reaches the opcode " + hex2(opcode) + " at " + hex4(pc) +
                           ", which neither the 6502 nor the 65C02 defines" + question);
     }
