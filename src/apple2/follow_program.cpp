@@ -42,8 +42,6 @@ namespace {
 constexpr std::uint16_t kApplesoftZero = kApplesoftProgramStart - 1;  // the 00 before the program
 constexpr std::uint16_t kChrgetStart = 0x00B1;
 constexpr std::uint16_t kChrgetEnd = 0x00C9;  // one past
-// DOS 3.3 and BASIC.SYSTEM keep their code and buffers from here to BFFF.
-constexpr std::uint16_t kAboveHimem = 0x9600;
 
 // Where the monitor sends a BRK (on the autostart ROM): a program that set it
 // breaks into its own handler on purpose.
@@ -160,7 +158,7 @@ std::array<OpcodeKind, 256> opcode_kinds()
             return ended(FollowEnd::Limit, pc, count);
         }
         const bool programs = follow.programs(pc);
-        if (system_code(pc) || (!programs && pc >= kAboveHimem)) {
+        if (system_code(pc) || (!programs && pc >= kBasicSystemHimem)) {
             return ended(FollowEnd::SystemCode, pc, count);
         }
         const std::uint8_t opcode = memory.peek(pc);

@@ -12,9 +12,6 @@ namespace apple2 {
 
 namespace {
 
-// BASIC.SYSTEM sets HIMEM to 9600, below its buffers; a program must end
-// under it to load.
-constexpr std::uint16_t kBasicSystemHimem = 0x9600;
 constexpr std::size_t kLargestBasicSystemProgram = kBasicSystemHimem - kApplesoftProgramStart;
 
 }  // namespace
