@@ -1,17 +1,24 @@
 // How fast the Apple II check runs: loads a cruncher output file and the
 // cruncher input file it was made from, runs the check on them a number of
 // times, and prints emulated instructions per second and the time of one
-// check. bench/verify drives it; it can also be run by hand:
+// check. Then, apart from it, the same for the follow of the program past
+// its entry, which tailpack runs after a check that passed: how far it went,
+// what ended it, and its time. bench/verify drives it; it can also be run by
+// hand:
 //
-//     build/release/bench/verify_speed TEMP/program.out TEMP/program.inp [runs]
+//     build/release/bench/verify_speed TEMP/program.out TEMP/program.inp [runs [entry]]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
+#include "apple2/follow_program.h"
+#include "apple2/machine_at_entry.h"
 #include "apple2/verify_program.h"
+#include "convert/convert_output.h"
 
 namespace {
 
@@ -23,6 +30,49 @@ std::vector<std::uint8_t> load(const char* path)
         std::exit(1);
     }
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const char* end_name(apple2::FollowEnd end)
+{
+    switch (end) {
+    case apple2::FollowEnd::IoOrRom: return "I/O or ROM";
+    case apple2::FollowEnd::SystemCode: return "system code";
+    case apple2::FollowEnd::Vector: return "a vector";
+    case apple2::FollowEnd::Cmos: return "a 65C02 opcode";
+    case apple2::FollowEnd::SelfJump: return "a jump to itself";
+    case apple2::FollowEnd::Limit: return "the limit";
+    case apple2::FollowEnd::EntryBrk: return "BRK at the entry";
+    case apple2::FollowEnd::NotLoaded: return "a warning: code where nothing was loaded";
+    case apple2::FollowEnd::Brk: return "a warning: BRK";
+    case apple2::FollowEnd::Undefined: return "a warning: an undefined opcode";
+    }
+    return "?";
+}
+
+// The follow, timed alone: each time on a fresh copy of the machine that
+// the check left at the entry, the copy made outside the time.
+void time_follow(apple2::VerifyRequest request, int runs)
+{
+    request.keep_machine = true;
+    const apple2::VerifyReport report = apple2::verify_program(request);
+    if (!report.machine) {
+        std::printf("follow: nothing to follow\n");
+        return;
+    }
+    apple2::FollowReport follow;
+    double seconds = 0;
+    for (int i = 0; i < runs; ++i) {
+        apple2::MachineAtEntry machine;
+        machine.cpu = report.machine->cpu;
+        machine.return_address_at = report.machine->return_address_at;
+        machine.memory = std::make_unique<apple2::MemoryMap>(*report.machine->memory);
+        const auto start = std::chrono::steady_clock::now();
+        follow = apple2::follow_program(machine);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    std::printf("follow: %llu instructions, ended by %s at %04X, %.3f ms per follow\n",
+                static_cast<unsigned long long>(follow.instructions), end_name(follow.end), follow.pc,
+                seconds * 1e3 / runs);
 }
 
 }  // namespace
@@ -40,8 +90,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "verify_speed: files too short\n");
         return 1;
     }
-    std::vector<std::uint8_t> program(output.begin() + 2, output.end());
-    program[4] = 0x8C;  // SYS becomes CALL, as tailpack writes it
+    tailpack::ImageBuffer program(output.begin() + 2, output.end());
+    if (!tailpack::patch_sys_call(program)) {
+        std::fprintf(stderr, "verify_speed: %s has no SYS call to patch\n", argv[1]);
+        return 1;
+    }
     apple2::VerifyRequest request;
     request.program = program.data();
     request.program_length = program.size();
@@ -70,5 +123,6 @@ int main(int argc, char** argv)
                 "million instructions/s\n",
                 program.size(), static_cast<unsigned long long>(report.instructions), report.runs,
                 report.runs == 1 ? "run" : "runs", seconds * 1e3 / runs, instructions / seconds / 1e6);
+    time_follow(request, runs);
     return 0;
 }

@@ -1,8 +1,11 @@
 // The check on arbitrary program bytes, addresses and images, with the step
-// limit lowered so that each input runs quickly.
+// limit lowered so that each input runs quickly, and the follow of each
+// program that passes past its entry.
 #include <cstdlib>
 #include <vector>
 
+#include "apple2/follow_program.h"
+#include "apple2/machine_at_entry.h"
 #include "apple2/verify_program.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -26,7 +29,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.program = program.data();
     request.program_length = program.size();
     request.step_limit = 20000;
+    request.keep_machine = true;
     const apple2::VerifyReport report = apple2::verify_program(request);
+    if ((report.machine != nullptr) != (report.outcome == apple2::VerifyOutcome::Verified)) {
+        std::abort();
+    }
+    if (report.machine) {
+        // A warning exactly for the ends that warn, each in the same words.
+        const apple2::FollowReport follow = apple2::follow_program(*report.machine, 20000);
+        const bool warns = follow.end == apple2::FollowEnd::NotLoaded || follow.end == apple2::FollowEnd::Brk ||
+                           follow.end == apple2::FollowEnd::Undefined;
+        if (warns != (follow.warning.rfind("once entered, the program ", 0) == 0) ||
+            (!warns && !follow.warning.empty()) || follow.instructions > 20000) {
+            std::abort();
+        }
+    }
+    request.keep_machine = false;
     const bool has_reason = !report.reason.empty();
     if ((report.outcome != apple2::VerifyOutcome::Verified) != has_reason) {
         std::abort();

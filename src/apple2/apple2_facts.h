@@ -12,6 +12,10 @@
 //         it. The Commodore 64 keeps BASIC at 0801 too, which is why the
 //         cruncher's program needs only one token changed. A program loaded
 //         there has 47,103 bytes of RAM, 0801-BFFF, before the I/O space.
+//   9600  HIMEM under BASIC.SYSTEM, below its buffers and code; DOS 3.3 too
+//         keeps its own above it, and the ProDOS global page is at BF00. A
+//         program must end under it to load there, and code from 9600 up
+//         that the program did not put there is the system's.
 //   4     The first token of the first BASIC line is at data offset 4: both
 //         BASICs begin a line with a two-byte link to the next line and a
 //         two-byte line number.
@@ -35,6 +39,7 @@ namespace apple2 {
 constexpr std::uint16_t kIoStart = 0xC000;           // first byte above RAM
 constexpr std::uint32_t kAddressSpaceEnd = 0x10000;  // one past FFFF
 constexpr std::uint16_t kApplesoftProgramStart = 0x0801;
+constexpr std::uint16_t kBasicSystemHimem = 0x9600;
 
 // The largest source image: all of RAM below C000.
 constexpr std::size_t kLargestImage = kIoStart;  // 49,152

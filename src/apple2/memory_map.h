@@ -15,13 +15,13 @@
 //
 // The map counts every access to C000-FFFF and keeps the first one, with the
 // address of the instruction that made it (the run loop says which instruction
-// is running). Writes to RAM outside the image are held against the table of
-// what an unpacker may write (unpacker_work_ram below): the map keeps the
-// first write to each of the two parts of it that a program converted for
-// ProDOS must leave alone, the page-3 vectors at 03D0-03FF (DOS and ProDOS
-// entry, reset, IRQ and & vectors) and the ProDOS global page at BF00-BFFF,
-// and each byte keeps a mark until the unpacker writes it, from which the
-// bytes written outside the table are found when the run is judged.
+// is running). Of the writes to RAM outside the image it keeps the first
+// to each of the two parts that a program converted for ProDOS must leave
+// alone, the page-3 vectors at 03D0-03FF (DOS and ProDOS entry, reset, IRQ
+// and & vectors) and the ProDOS global page at BF00-BFFF; and each byte
+// keeps a mark until the unpacker writes it, from which the bytes written
+// outside the table of what an unpacker may write (work_ram.h) are found
+// when the run is judged.
 //
 // It also keeps count of the image's bytes that do not yet stand at their
 // place, updated by each write into the image, so that the run loop can ask
@@ -45,8 +45,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
-#include <vector>
 
 #include "apple2/apple2_facts.h"
 #include "apple2/free_ram_fill.h"
@@ -77,62 +75,6 @@ struct Hazard {
 struct WatchedWrite {
     bool happened = false;
     std::uint16_t address = 0;  // of the first such write
-};
-
-// What an unpacker may do with a byte of RAM outside the image.
-enum class RamUse : std::uint8_t {
-    Stray,       // nothing: a write there is held against it
-    Work,        // write it freely
-    Vectors,     // write it, with a warning: the page-3 vectors
-    GlobalPage,  // write it, with a warning: the ProDOS global page
-};
-
-struct WorkRange {
-    std::uint32_t first = 0;
-    std::uint32_t end = 0;  // one past the last byte
-    RamUse use = RamUse::Work;
-};
-
-// The RAM an unpacker may write besides the image, for an image that starts
-// at image_start and a program of program_length bytes:
-//   0000-00FF  the zero page: the real unpackers keep their pointers and bit
-//              buffer in Applesoft's own work bytes (9E, 9F, A7, A8, AE, AF,
-//              FD-FF), and large images INC and DEC 01;
-//   0100-01FF  the stack page, where the real decruncher runs;
-//   0200-03CF  the input buffer and page 3 up to the vectors: the decrunch
-//              table stands at 0334-03CF;
-//   03D0-03FF  the page-3 vectors, with a warning;
-//   the 8 bytes just below the image, where the real unpackers keep 2 to 8
-//              bytes (the text-screen holes 07F8-07FF for an image at 0800);
-//   0801 to the program's end: the crunched data, unpacked over;
-//   BF00-BFFF  the ProDOS global page, with a warning.
-// No program the real 2.0.x and 3.1.x crunchers make writes anywhere else.
-using WorkRam = std::array<WorkRange, 7>;
-
-inline WorkRam unpacker_work_ram(std::uint16_t image_start, std::size_t program_length)
-{
-    constexpr std::uint32_t kBelowImage = 8;
-    const std::uint32_t below = image_start < kBelowImage ? 0 : image_start - kBelowImage;
-    const std::size_t program_room = kIoStart - kApplesoftProgramStart;
-    const auto program_end = static_cast<std::uint32_t>(
-        kApplesoftProgramStart + (program_length < program_room ? program_length : program_room));
-    return {{
-        {0x0000, 0x0100, RamUse::Work},
-        {0x0100, 0x0200, RamUse::Work},
-        {0x0200, kVectorsStart, RamUse::Work},
-        {below, image_start, RamUse::Work},
-        {kApplesoftProgramStart, program_end, RamUse::Work},
-        // Last, so that their warnings stand where a range above covers them.
-        {kVectorsStart, kVectorsEnd, RamUse::Vectors},
-        {kGlobalPageStart, kIoStart, RamUse::GlobalPage},
-    }};
-}
-
-// The bytes of RAM written outside the image and the table, on one side of
-// the image.
-struct StrayWrites {
-    std::size_t count = 0;
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> ranges;  // first and last byte of each run
 };
 
 // Each byte of the 64 KB the 6502 sees is held as 16 bits: the value in the
@@ -167,8 +109,7 @@ public:
     MemoryMap(const std::uint8_t* image, std::uint16_t image_start, std::size_t image_length,
               const std::uint8_t* program, std::size_t program_length, FreeRamFill fill)
         : image_(image), image_start_(image_start), image_ram_length_(bytes_below_io(image_start, image_length)),
-          image_end_(static_cast<std::uint64_t>(image_start) + image_length),
-          work_ram_(unpacker_work_ram(image_start, program_length)), watches_unset_(fill == FreeRamFill::Zero)
+          image_end_(static_cast<std::uint64_t>(image_start) + image_length), watches_unset_(fill == FreeRamFill::Zero)
     {
         if (watches_unset_) {
             std::fill(cells_.begin(), cells_.begin() + kIoStart, static_cast<std::uint16_t>(kNeverSet | kNotWritten));
@@ -239,6 +180,16 @@ public:
         watched_write(address, value);
     }
 
+    // A read whose value the CPU does not use, a taken branch's: only an
+    // access to C000-FFFF, never a read of a byte nobody set, as the value
+    // makes no difference to the run.
+    void dummy_read(std::uint16_t address)
+    {
+        if (__builtin_expect(address >= kIoStart, 0)) {
+            record_hazard(address, Access::Read);
+        }
+    }
+
     // A byte of RAM as it stands, for the run loop's look at the next opcode
     // and for checking. Access here is not recorded; from C000 up it gives
     // kUnmappedValue.
@@ -271,13 +222,17 @@ public:
     const Hazard& first_hazard() const { return first_hazard_; }  // when hazard_count() > 0
     const WatchedWrite& vector_write() const { return vector_write_; }
     const WatchedWrite& global_page_write() const { return global_page_write_; }
-    // The bytes written outside the image and the table, below it and past
-    // its end.
-    StrayWrites stray_writes_below() const { return stray_writes(0, image_start_); }
-    StrayWrites stray_writes_past() const
+    // True when the unpacker has written the byte of RAM (or load() put an
+    // image byte in place); for C000-FFFF it says nothing. What the table
+    // of its work RAM forbids is found from it (work_ram.h).
+    bool written(std::uint16_t address) const { return (cells_[address] & kNotWritten) == 0; }
+    // True for a byte of the image below C000.
+    bool in_image(std::uint16_t address) const
     {
-        return stray_writes(image_end_ < kIoStart ? static_cast<std::uint32_t>(image_end_) : kIoStart, kIoStart);
+        return static_cast<std::uint32_t>(address - image_start_) < image_ram_length_;
     }
+    std::uint16_t image_start() const { return static_cast<std::uint16_t>(image_start_); }
+    std::uint64_t image_end() const { return image_end_; }  // one past the image's last byte
 
 private:
     static std::uint32_t bytes_below_io(std::uint16_t start, std::size_t length)
@@ -340,41 +295,6 @@ private:
         watch(address < kGlobalPageStart ? vector_write_ : global_page_write_, address);
     }
 
-    // The bytes from..to-1 that the unpacker wrote outside the table's
-    // ranges: those whose kNotWritten mark is gone.
-    StrayWrites stray_writes(std::uint32_t from, std::uint32_t to) const
-    {
-        StrayWrites writes;
-        to = to < kIoStart ? to : kIoStart;
-        WorkRam ranges = work_ram_;
-        std::sort(ranges.begin(), ranges.end(),
-                  [](const WorkRange& one, const WorkRange& other) { return one.first < other.first; });
-        std::uint32_t address = from;
-        for (std::size_t index = 0; index <= ranges.size() && address < to; ++index) {
-            const std::uint32_t gap_end = index < ranges.size() && ranges[index].first < to ? ranges[index].first : to;
-            for (; address < gap_end; ++address) {
-                if ((cells_[address] & kNotWritten) == 0) {
-                    note_stray(writes, address);
-                }
-            }
-            if (index < ranges.size() && ranges[index].end > address) {
-                address = ranges[index].end;
-            }
-        }
-        return writes;
-    }
-
-    static void note_stray(StrayWrites& writes, std::uint32_t address)
-    {
-        ++writes.count;
-        const auto byte = static_cast<std::uint16_t>(address);
-        if (!writes.ranges.empty() && writes.ranges.back().second + 1u == address) {
-            writes.ranges.back().second = byte;
-        } else {
-            writes.ranges.emplace_back(byte, byte);
-        }
-    }
-
     void record_hazard(std::uint16_t address, Access access)
     {
         if (hazard_count_++ == 0) {
@@ -399,8 +319,7 @@ private:
     std::uint32_t image_ram_length_;  // the image's bytes below C000
     std::uint64_t image_end_;
     std::size_t differing_ = 0;  // image bytes not yet in place, those from C000 up included
-    WorkRam work_ram_;
-    bool watches_unset_;  // filled with 00: bytes nobody set carry kNeverSet
+    bool watches_unset_;         // filled with 00: bytes nobody set carry kNeverSet
     bool image_all_set_ = false;
     bool image_unset_at_pass_ = false;
     bool read_unset_ = false;

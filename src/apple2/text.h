@@ -23,6 +23,16 @@ inline std::string byte_count(unsigned long long count)
     return std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }
 
+// An address as four digits, a byte as two: hex4(0x803) is "0803".
+inline std::string hex4(unsigned value)
+{
+    return hex(value & 0xFFFFu, 4);
+}
+inline std::string hex2(unsigned value)
+{
+    return hex(value & 0xFFu, 2);
+}
+
 // `c` with a-z made A-Z; any other byte, of UTF-8 too, as it is.
 inline char upper_case(char c)
 {

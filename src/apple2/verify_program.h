@@ -6,10 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace apple2 {
+
+struct MachineAtEntry;  // machine_at_entry.h
 
 // About ten times the instructions that the slowest cruncher build needs to
 // unpack a 48 KB image.
@@ -27,6 +30,9 @@ struct VerifyRequest {
     // the first decides alone (for tests that the verdict is the same either
     // way).
     bool both_fills = false;
+    // Hand back the machine as the first run left it at the entry, when the
+    // check passes, for following the program past it (follow_program.h).
+    bool keep_machine = false;
 };
 
 enum class VerifyOutcome {
@@ -44,6 +50,8 @@ struct VerifyReport {
     std::uint64_t instructions = 0;     // of the first run
     unsigned runs = 0;                  // 1, or 2 when the first could not decide alone
     std::vector<std::string> warnings;  // each one line without "WARNING: " or newline
+    // With keep_machine, when Verified: the machine at the entry.
+    std::shared_ptr<MachineAtEntry> machine;
 };
 
 VerifyReport verify_program(const VerifyRequest& request);

@@ -1,9 +1,13 @@
 // The check before the output file is written: the unpacker that the
 // cruncher made for the Commodore 64 is run on a model of the Apple II, where
 // C000-CFFF is I/O and D000-FFFF ROM, to see that it rebuilds the image and
-// enters it. A program that fails it is not written.
+// enters it. A program that fails it is not written. One that passes is then
+// followed past its entry, which can only add a warning, the last of the
+// check's.
 #include <string>
 
+#include "apple2/follow_program.h"
+#include "apple2/machine_at_entry.h"
 #include "apple2/text.h"
 #include "apple2/verify_program.h"
 #include "convert/check_program.h"
@@ -15,6 +19,14 @@ namespace tailpack {
 namespace {
 
 constexpr double kAppleClockHz = 1'023'000.0;
+
+// An image of no bytes: nothing was staged, so nothing can be entered.
+void warn_if_empty(const StagedImage& staged)
+{
+    if (staged.data_length == 0) {
+        warning("the image is empty: there is no program to enter.");
+    }
+}
 
 }  // namespace
 
@@ -35,6 +47,7 @@ ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& ima
 {
     if (!program.sys_patched) {
         warning("could not verify the program: the C64 'SYS' call was not found, so nothing was patched");
+        warn_if_empty(staged);
         return StatusOk;
     }
     apple2::VerifyRequest request;
@@ -44,6 +57,7 @@ ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& ima
     request.image_length = staged.data_length;
     request.load_address = staged.load_address;
     request.start_address = staged.start_address;
+    request.keep_machine = staged.data_length != 0;
     const apple2::VerifyReport report = apple2::verify_program(request);
 
     for (const std::string& text : report.warnings) {
@@ -56,11 +70,19 @@ ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& ima
     switch (report.outcome) {
     case apple2::VerifyOutcome::CouldNotVerify:
         warning("could not verify the program: %s", report.reason.c_str());
+        warn_if_empty(staged);
         return StatusOk;
     case apple2::VerifyOutcome::Failed:
         error("Verification failed: %s.", report.reason.c_str());
         return StatusVerifyFailed;
     case apple2::VerifyOutcome::Verified: break;
+    }
+    warn_if_empty(staged);
+    if (report.machine) {
+        const apple2::FollowReport follow = apple2::follow_program(*report.machine);
+        if (!follow.warning.empty()) {
+            warning("%s", follow.warning.c_str());
+        }
     }
     // "4093 bytes at 0803-17FF", "1 byte at 0800", "0 bytes at 0800".
     std::string where = apple2::byte_count(staged.data_length) + " at " + apple2::hex(staged.load_address, 4);

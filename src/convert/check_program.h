@@ -14,7 +14,8 @@ namespace tailpack {
 
 // Runs the converted program's unpacker on a model Apple II and reports
 // whether it rebuilds the staged image (bytes `image`, placed by `staged`),
-// before anything is written.
+// before anything is written; then follows a program that passed past its
+// entry, which can add a warning but never changes the status.
 ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& image, const StagedImage& staged);
 
 // The warning (without "WARNING: ") for a program whose entry, inside the

@@ -8,6 +8,9 @@
 //     std::uint8_t read(std::uint16_t address);    // data reads, stack pulls,
 //                                                  // vectors
 //     void write(std::uint16_t address, std::uint8_t value);
+//     void dummy_read(std::uint16_t address);     // a read whose value is
+//                                                  // not used: a taken
+//                                                  // branch's
 //
 // The bus is a template parameter rather than a virtual interface so that the
 // compiler can inline every memory access: verifying a 48 KB program runs a few
@@ -54,6 +57,12 @@ enum class StepStatus {
 
 // True for the 151 documented NMOS 6502 opcodes.
 bool is_documented(std::uint8_t opcode);
+
+// True for the 27 opcodes that the 65C02 (of the enhanced IIe, the IIc and
+// the IIgs) adds to them: BRA, STZ, PHX, PHY, PLX, PLY, TSB, TRB, INC A,
+// DEC A, BIT #, BIT zp,X, BIT abs,X, JMP (abs,X) and the (zp) modes. This
+// core does not run them; the NMOS part treats most as other instructions.
+bool is_added_by_65c02(std::uint8_t opcode);
 
 // Runs the one instruction at cpu.pc, adding its cycles (page-crossing and
 // taken-branch penalties included) to cpu.cycles.

@@ -7,12 +7,10 @@
 // Core works on its own copy of the registers, by value, and step writes
 // them back when the instruction is done. A run loop that inlines step and
 // keeps its Cpu in a local (the Apple II check does) then has the registers
-// in machine registers from one instruction to the next. bench/cpu_speed
-// runs its copy loop that way: about 350 million instructions a second on a
-// desktop of 2025, and the check about 8% faster so than with references
-// into the caller's Cpu. A caller that calls step out of line (only the unit
-// tests do) pays for it: loading and storing the registers at every
-// instruction, it runs at about 150 million.
+// in machine registers from one instruction to the next; bench/cpu_speed
+// runs its copy loop that way. A caller that calls step out of line (only
+// the unit tests do) pays for it, loading and storing the registers at every
+// instruction: the figures of both are in CONTRIBUTING.md.
 // Each case returns its own cycle count, the table entry of a constant
 // opcode plus the penalties it ran into, so the count folds into the case.
 // The switch's default case touches nothing and step takes back the one
@@ -22,23 +20,24 @@
 // every instruction a dozen loads and stores.
 //
 // Bus traffic: opcode and operand bytes go through fetch; data, pointers,
-// stack pulls and vectors through read; stores and pushes through write. The
-// real chip's dummy cycles are not modelled: no read of the next byte by a
-// one-byte instruction or of BRK's padding byte, no read of the unfixed
-// address when an index carries into the next page, no read of the stack
-// before a pull, and no double write by read-modify-write instructions. The
-// bus sees each byte that the instruction means to use, once.
+// stack pulls and vectors through read; stores and pushes through write; a
+// taken branch's dummy reads through dummy_read. The real chip's other dummy
+// cycles are not modelled: no read of the next byte by a one-byte
+// instruction or of BRK's padding byte, no read of the unfixed address when
+// an index carries into the next page, no read of the stack before a pull,
+// and no double write by read-modify-write instructions. The bus sees each
+// byte that the instruction means to use, once.
 //
-// Leaving them out is safe for a bus whose side effects lie above the code,
-// as the Apple II's I/O at C000 lies above RAM, as long as the code does not
-// run at BF00-BFFF. Every dummy read lands in the page of the instruction,
-// of the stack, or below the address the instruction means (an indexed read
-// that carries reads the page below first), except one: a taken branch that
-// crosses a page backwards first reads its target plus 100, in the page of
-// the instruction after it. A branch at BFFE back into page BF thus reads
-// C0xx, a soft switch, on a real 6502, and this core would not see it. The
-// Apple II check stops any code that runs from C000 up; an unpacker that
-// branches back from BFFE would be missed.
+// Leaving those out is safe for a bus whose side effects lie above the code,
+// as the Apple II's I/O at C000 lies above RAM: each lands in the page of
+// the instruction, of the stack, or below the address the instruction means
+// (an indexed read that carries reads the page below first). A taken branch
+// is the exception, so its reads are modelled: it reads the byte after it,
+// and, when it crosses a page, its target's low byte in the page of that
+// byte, which for a branch backwards is its target plus 100. A branch at
+// BFFE thus reads C000, and back into page BF also C0xx, a soft switch (a
+// branch back to BF83 reads C083, which switches the language card). The
+// cost is a compare in the bus on each taken branch.
 //
 // Timing: the base counts of the NMOS data sheet; one more when abs,X,
 // abs,Y or (zp),Y crosses a page on an instruction that only reads (stores
@@ -297,13 +296,21 @@ struct Core {
         }
     }
 
+    // A taken branch reads the byte after it while it adds the offset and,
+    // when the target lies in another page, the target's low byte in the
+    // page of the byte after it, before the carry is fixed: the NMOS part's
+    // dummy reads, which the bus sees.
     [[gnu::always_inline]] void branch(bool taken)
     {
         const int offset = signed_value(fetch_byte());
         if (!taken)
             return;
         const auto target = static_cast<std::uint16_t>(pc + offset);
-        extra_cycles += crosses_page(pc, target) ? 2u : 1u;
+        bus.dummy_read(pc);
+        const bool crosses = crosses_page(pc, target);
+        if (crosses)
+            bus.dummy_read(static_cast<std::uint16_t>((pc & 0xFF00) | (target & 0x00FF)));
+        extra_cycles += crosses ? 2u : 1u;
         pc = target;
     }
 

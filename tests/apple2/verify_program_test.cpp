@@ -561,6 +561,29 @@ TEST(VerifyProgram, StopsBeforeTheEntryAreReported)
     }
 }
 
+TEST(VerifyProgram, ATakenBranchsDummyReadsOfIoCountAsAccesses)
+{
+    // The stub puts a BNE at `branch` that goes back to BF83, where a JMP to
+    // the entry stands, and jumps to it; Z is clear, so the branch is taken.
+    const auto stub = [](std::uint16_t branch, std::uint8_t offset) {
+        return Bytes{0xA9, offset} + sta(static_cast<std::uint16_t>(branch + 1)) + Bytes{0xA9, 0xD0} + sta(branch) +
+               Bytes{0xA9, low(kLoad)} + sta(0xBF84) + Bytes{0xA9, high(kLoad)} + sta(0xBF85) + Bytes{0xA9, 0x4C} +
+               sta(0xBF83) + jmp(branch);
+    };
+    // From BFFE it reads C000, the byte after it, then C083, BF83's low
+    // byte in that page: the language card's switch.
+    const VerifyReport from_the_top = verify(stub_program(stub(0xBFFE, 0x83)), {});
+    EXPECT_EQ(from_the_top.outcome, VerifyOutcome::Failed);
+    EXPECT_EQ(from_the_top.reason,
+              "the unpacker read from I/O at C000 (instruction at BFFE); 2 accesses to C000-FFFF in all");
+    // From BFFC it reads BFFE, which nobody set: that is no read of it, and
+    // one run decides.
+    const VerifyReport below = verify(stub_program(stub(0xBFFC, 0x85)), {});
+    EXPECT_EQ(below.outcome, VerifyOutcome::Verified);
+    EXPECT_EQ(below.reason, "");
+    EXPECT_EQ(below.runs, 1u);
+}
+
 TEST(VerifyProgram, HazardComesBeforeMismatch)
 {
     const VerifyReport report = verify(stub_program(sta(0xC0FF) + jmp(kLoad)), test_image(4));

@@ -76,6 +76,25 @@ TEST(Cc65, ItsAppleSingleProgramsUnpackTheirDataForkAt0803)
                   "HELLO#060800: the AppleSingle file loads at 0803, but its name says 0800; its tail should be "
                   "#060803.\n");
         EXPECT_FALSE(fs::exists(r.scratch / "HELLO#fc0801"));
+
+        // Its data fork alone, named for 4000: the C programs jump into their
+        // own code where it was linked to stand, from 0803 up, where nothing
+        // was loaded; the assembly program calls the monitor at once, which
+        // ends the follow, wherever it is.
+        write_file(r.scratch / "HELLO#064000", fork);
+        const Outcome moved = r.run({"HELLO#064000", "hello"});
+        EXPECT_EQ(moved.status, 0);
+        const std::string program_name = program[0];
+        if (program_name.rfind("beep", 0) == 0) {
+            EXPECT_EQ(moved.err, "");
+            continue;
+        }
+        const std::string runs_code = "WARNING: once entered, the program runs code at ";
+        const std::string where = ", where nothing was loaded (the image is at 4000-" + hex4(0x4000 + fork.size() - 1) +
+                                  "); is the load address in its name right?\n";
+        EXPECT_EQ(moved.err.rfind(runs_code, 0), 0u) << moved.err;
+        ASSERT_GE(moved.err.size(), runs_code.size() + 4 + where.size()) << moved.err;
+        EXPECT_EQ(moved.err.substr(runs_code.size() + 4), where);
     }
 }
 

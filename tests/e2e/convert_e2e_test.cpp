@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "messages.h"
 #include "platform/platform.h"
 
 namespace e2e {
@@ -25,6 +26,12 @@ Bytes make_image(std::size_t size, std::uint8_t first = 0x4C)
     const Bytes head = {first, 0x00, 0x0C};
     for (std::size_t i = 0; i < size && i < head.size(); ++i) {
         image[i] = head[i];
+    }
+    // At 0C00, where it jumps, a program that calls the monitor's HOME,
+    // when the image reaches that far.
+    const Bytes program = {0x20, 0x58, 0xFC};
+    for (std::size_t i = 0; 0x400 + i < size && i < program.size(); ++i) {
+        image[0x400 + i] = program[i];
     }
     return image;
 }
@@ -123,6 +130,7 @@ struct StagingCase {
     std::string start;
     Bytes staged;  // the cruncher input file
     std::string verified;
+    std::string err;  // the follow's warning past the entry, if any
 };
 
 TEST(Conversion, StagingWithAndWithoutTheJumpOption)
@@ -130,39 +138,49 @@ TEST(Conversion, StagingWithAndWithoutTheJumpOption)
     const Bytes image = make_image(300);
     const Bytes jsr = make_image(300, 0x20);
     const std::string not_found = "Did not find a JMP at the beginning of the image.\n";
+    // The images jump to 0C00, past their end.
+    const std::string nothing_at_0c00 = nothing_loaded("0C00", "0800-092B");
+    const std::string& empty = kEmptyImage;
     const std::vector<StagingCase> cases = {
         {"no -s keeps a JMP", image, false, "", "0x0800", concat({0x00, 0x08}, image),
-         "unpacks 300 bytes at 0800-092B and enters at 0800"},
+         "unpacks 300 bytes at 0800-092B and enters at 0800", nothing_at_0c00},
         {"-s with a JSR first", jsr, true, not_found, "0x0800", concat({0x00, 0x08}, jsr),
-         "unpacks 300 bytes at 0800-092B and enters at 0800"},
+         "unpacks 300 bytes at 0800-092B and enters at 0800", nothing_at_0c00},
         {"-s with an empty image",
          {},
          true,
          not_found,
          "0x0800",
          {0x00, 0x08},
-         "unpacks 0 bytes at 0800 and enters at 0800"},
+         "unpacks 0 bytes at 0800 and enters at 0800",
+         empty},
+        // Its operand is the BASIC line's link: it jumps to 080B, among the
+        // unpacker's own bytes.
         {"-s with one byte of JMP",
          {0x4C},
          true,
          not_found,
          "0x0800",
          {0x00, 0x08, 0x4C},
-         "unpacks 1 byte at 0800 and enters at 0800"},
+         "unpacks 1 byte at 0800 and enters at 0800",
+         nothing_loaded("080B", "0800")},
+        // JMP $0800, with the link's high byte: a jump to itself.
         {"-s with two bytes of JMP",
          {0x4C, 0x00},
          true,
          not_found,
          "0x0800",
          {0x00, 0x08, 0x4C, 0x00},
-         "unpacks 2 bytes at 0800-0801 and enters at 0800"},
+         "unpacks 2 bytes at 0800-0801 and enters at 0800",
+         ""},
         {"-s with a JMP and nothing after it",
          {0x4C, 0x00, 0x0C},
          true,
          "Found initial jump from 0800 to 0C00.\n",
          "0x0C00",
          {0x03, 0x08},
-         "unpacks 0 bytes at 0803 and enters at 0C00"},
+         "unpacks 0 bytes at 0803 and enters at 0C00",
+         empty},
     };
     for (const StagingCase& sc : cases) {
         SCOPED_TRACE(sc.name);
@@ -174,7 +192,7 @@ TEST(Conversion, StagingWithAndWithoutTheJumpOption)
         }
         const Outcome outcome = c.run(arguments);
         EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.err, sc.err);
         EXPECT_EQ(outcome.out.substr(0, sc.stdout_head.size() + c.executing(sc.start).size()),
                   sc.stdout_head + c.executing(sc.start));
         EXPECT_EQ(read_file(c.temp / "program.inp"), sc.staged);

@@ -224,8 +224,9 @@ TEST(Failure, TheLargestProgramGoesOnToTheCheckAndOneByteMoreIsRefused)
         ScratchRun r;
         Bytes image(c.image_size);
         for (std::size_t i = 0; i < image.size(); ++i) {
-            image[i] = static_cast<std::uint8_t>(i * 13 + i / 251 + 1);  // no BRK at the entry
+            image[i] = static_cast<std::uint8_t>(i * 13 + i / 251 + 1);
         }
+        image[0] = 0x60;  // a program that returns at once
         write_file(r.scratch / "A#060800", image);
         r.environment.extra["STANDIN_PAD"] = c.pad;
         const Outcome outcome = r.run();

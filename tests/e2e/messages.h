@@ -32,6 +32,29 @@ inline std::string call_not_alone(const std::string& written)
            " is followed by more than the end of its statement, which Applesoft would evaluate as part of it" + ".\n";
 }
 
+// A run whose image stages no bytes.
+inline const std::string kEmptyImage = "WARNING: the image is empty: there is no program to enter.\n";
+
+// The warnings of the follow past the entry, with their places filled in:
+// code at `code` ("0C00") outside the image at `image` ("2000-2415", or
+// "2000" for one byte); BRK at `at` after `count` instructions; an opcode
+// `opcode` ("03") at `at` that neither the 6502 nor the 65C02 defines.
+inline std::string nothing_loaded(const std::string& code, const std::string& image)
+{
+    return "WARNING: once entered, the program runs code at " + code + ", where nothing was loaded (the image is at " +
+           image + "); is the load address in its name right?\n";
+}
+inline std::string reaches_brk(const std::string& at, const std::string& count)
+{
+    return "WARNING: once entered, the program reaches BRK at " + at + " after " + count +
+           "; is a header or a wrong load address left in the image?\n";
+}
+inline std::string reaches_opcode(const std::string& opcode, const std::string& at)
+{
+    return "WARNING: once entered, the program reaches the opcode " + opcode + " at " + at +
+           ", which neither the 6502 nor the 65C02 defines; is a header or a wrong load address left in the image?\n";
+}
+
 }  // namespace e2e
 
 #endif

@@ -73,6 +73,38 @@ TEST(Replay, TheRecordingIsWhatTailpackChecksAndWrites)
     }
 }
 
+// A recording whose unpacker stores EA 60 at 6000, then a BNE at BFFE back
+// to BF83 and a JMP $6000 there, and runs the BNE. Taken, it reads C000 and
+// C083 on a real 6502, which switches the language card.
+const Bytes kBranchFromTheTop = {
+    0x01, 0x08,                                                  // load address 0801
+    0x0B, 0x08, 0x14, 0x00, 0x9E, 0x32, 0x30, 0x36, 0x31, 0x00,  // 20 SYS 2061
+    0x00, 0x00,                                                  // end of program
+    0xA9, 0xEA, 0x8D, 0x00, 0x60,                                // LDA #$EA / STA $6000
+    0xA9, 0x60, 0x8D, 0x01, 0x60,                                // LDA #$60 / STA $6001
+    0xA9, 0x83, 0x8D, 0xFF, 0xBF,                                // LDA #$83 / STA $BFFF
+    0xA9, 0xD0, 0x8D, 0xFE, 0xBF,                                // LDA #$D0 / STA $BFFE: BNE BF83
+    0xA9, 0x00, 0x8D, 0x84, 0xBF,                                // LDA #$00 / STA $BF84
+    0xA9, 0x60, 0x8D, 0x85, 0xBF,                                // LDA #$60 / STA $BF85
+    0xA9, 0x4C, 0x8D, 0x83, 0xBF,                                // LDA #$4C / STA $BF83: JMP $6000
+    0x4C, 0xFE, 0xBF,                                            // JMP $BFFE, with Z clear
+};
+
+TEST(Replay, AnUnpackerWhoseBranchReadsASoftSwitchIsRefused)
+{
+    Scratch scratch;
+    write_file(scratch / "A#066000", Bytes{0xEA, 0x60});
+    write_file(scratch / "recording.prg", kBranchFromTheTop);
+    Environment environment = temp_at(scratch.dir());
+    environment.extra["STANDIN_REPLAY"] = (scratch / "recording.prg").string();
+    const Outcome outcome = run_tailpack({"A#066000", "out"}, environment, scratch.dir());
+    EXPECT_EQ(outcome.status, 7);
+    EXPECT_EQ(outcome.err, "WARNING: the unpacker wrote to the ProDOS global page at BFFF\n"
+                           "Verification failed: the unpacker read from I/O at C000 (instruction at BFFE); 2 accesses "
+                           "to C000-FFFF in all.\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(scratch / "OUT#fc0801")));
+}
+
 TEST(Replay, AMissingRecordingIsTheCrunchersFailure)
 {
     Scratch scratch;

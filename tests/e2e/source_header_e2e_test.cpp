@@ -134,12 +134,13 @@ TEST(SourceHeader, TheProgramInsideIsStagedUnpackedAndChecked)
          "",
          concat({0x03, 0x08}, kProgram),
          "unpacks 3 bytes at 0803-0805 and enters at 0803"},
+        // Packed header and all, which the program then runs into.
         {"a raw image that almost looks like DOS 3.3",
          concat({0x03, 0x08, 0x04, 0x00}, kProgram),
          {"HELLO#060803", "hello"},
          "",
          "0x0803",
-         "",
+         reaches_opcode("03", "0803"),
          concat({0x03, 0x08, 0x03, 0x08, 0x04, 0x00}, kProgram),
          "unpacks 7 bytes at 0803-0809 and enters at 0803"},
         // Another version is packed as it is, header and all: the entry then

@@ -159,6 +159,7 @@ TEST(Verification, AnEntryWhereTheUnpackerStartsIsVerified)
     for (std::size_t i = 0; i < 200; ++i) {
         image.push_back(static_cast<std::uint8_t>(i * 5 + 1));
     }
+    image[0x0D] = 0x60;  // the program at 080D returns at once
     write_file(scratch / "A#060800", image);
     const Outcome outcome = run_tailpack({"-s", "A#060800", "a"}, temp_at(scratch.dir()), scratch.dir());
     EXPECT_EQ(outcome.status, 0);
@@ -177,6 +178,7 @@ TEST(Verification, AnEntryThatTheUnpackersStartUpPassesThroughIsVerified)
     for (std::size_t i = 0; i < 300; ++i) {
         image.push_back(static_cast<std::uint8_t>(i * 3 + 7));
     }
+    image[0] = 0x60;  // a program that returns at once
     write_file(scratch / "A#06080F", image);
     const Outcome outcome = run_tailpack({"A#06080F", "a"}, temp_at(scratch.dir()), scratch.dir());
     EXPECT_EQ(outcome.status, 0);
@@ -194,8 +196,9 @@ TEST(Verification, AProgramTooLargeForBasicSystemIsVerifiedWithAWarning)
     Scratch scratch;
     Bytes image(40000);
     for (std::size_t i = 0; i < image.size(); ++i) {
-        image[i] = static_cast<std::uint8_t>(i * 7 + i / 256 + 1);  // no BRK at the entry
+        image[i] = static_cast<std::uint8_t>(i * 7 + i / 256 + 1);
     }
+    image[0] = 0x60;  // a program that returns at once
     write_file(scratch / "BIG#062000", image);
     const Outcome outcome = run_tailpack({"BIG#062000", "big"}, temp_at(scratch.dir()), scratch.dir());
     EXPECT_EQ(outcome.status, 0);

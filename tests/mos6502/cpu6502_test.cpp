@@ -25,7 +25,7 @@ using mos6502::StepStatus;
 
 // RAM that notes which addresses each kind of access touched, in order.
 struct RecordingBus : FlatBus {
-    std::vector<std::uint16_t> fetches, reads, writes;
+    std::vector<std::uint16_t> fetches, reads, writes, dummy_reads;
     std::uint8_t fetch(std::uint16_t address)
     {
         fetches.push_back(address);
@@ -41,6 +41,7 @@ struct RecordingBus : FlatBus {
         writes.push_back(address);
         memory[address] = value;
     }
+    void dummy_read(std::uint16_t address) { dummy_reads.push_back(address); }
 };
 
 using Poke = std::pair<std::uint16_t, std::uint8_t>;
@@ -305,6 +306,7 @@ TEST(Cpu6502, SplitsFetchesReadsAndWrites)
         const char* name;
         Program program;
         Addresses fetches, reads, writes;
+        Addresses dummy_reads = {};
     };
     const Addresses opcode = {0x0200}, two = {0x0200, 0x0201}, three = {0x0200, 0x0201, 0x0202};
     const std::vector<Case> cases = {
@@ -325,7 +327,17 @@ TEST(Cpu6502, SplitsFetchesReadsAndWrites)
         {"PHA wraps the stack", {{0x48}, {}, 0, 0, 0x00}, opcode, {}, {0x0100}},
         {"PLA wraps the stack", {{0x68}, {}, 0, 0, 0xFF}, opcode, {0x0100}, {}},
         {"TAX", {{0xAA}}, opcode, {}, {}},
-        {"BNE taken", {{0xD0, 0x10}}, two, {}, {}},
+        // A taken branch reads the byte after it, and when it crosses a
+        // page the target's low byte in that byte's page.
+        {"BNE taken", {{0xD0, 0x10}}, two, {}, {}, {0x0202}},
+        {"BNE not taken", {{0xD0, 0x10}, {}, 0, 0, 0xFD, mos6502::FlagUnused | mos6502::FlagZero}, two, {}, {}, {}},
+        {"BNE back across a page", {{0xD0, 0xF0}}, two, {}, {}, {0x0202, 0x02F2}},
+        {"BNE on across a page",
+         {{0xD0, 0x20}, {}, 0, 0, 0xFD, mos6502::FlagUnused, 0x02E0},
+         {0x02E0, 0x02E1},
+         {},
+         {},
+         {0x02E2, 0x0202}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -335,6 +347,7 @@ TEST(Cpu6502, SplitsFetchesReadsAndWrites)
         EXPECT_EQ(bus.fetches, test.fetches);
         EXPECT_EQ(bus.reads, test.reads);
         EXPECT_EQ(bus.writes, test.writes);
+        EXPECT_EQ(bus.dummy_reads, test.dummy_reads);
     }
 }
 

@@ -13,6 +13,7 @@ struct FlatBus {
     std::uint8_t fetch(std::uint16_t address) { return memory[address]; }
     std::uint8_t read(std::uint16_t address) { return memory[address]; }
     void write(std::uint16_t address, std::uint8_t value) { memory[address] = value; }
+    void dummy_read(std::uint16_t) {}
 };
 
 #endif

@@ -1,0 +1,134 @@
+// The follow of the program past its entry, as a user sees it: a program
+// that the check verified is run on for its first moments, and an image
+// that is no program starting there (a wrong load address in its name, a
+// header left in it) gets a warning, the last of the check's. The status,
+// the Verified line and the file written stay as they are.
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "messages.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FollowCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    Bytes image;  // the source, named by the second-last argument
+    std::string err;
+    std::map<std::string, std::string> standin = {};  // the stand-in's settings
+};
+
+Bytes example_hello()
+{
+    const std::optional<Bytes> hello = read_file(fs::path(EXAMPLES_DIR) / "HELLO#060800");
+    return hello ? *hello : Bytes{};
+}
+
+TEST(Follow, WhatTheProgramRunsIntoPastItsEntry)
+{
+    const Bytes hello = example_hello();  // 1046 bytes: JMP $0C00, the text, the code at 0C00
+    ASSERT_EQ(hello.size(), 1046u);
+    const std::string header = "; is a header or a wrong load address left in the image?\n";
+    const std::vector<FollowCase> cases = {
+        // At its address, HELLO calls COUT, which ends the follow.
+        {"the example at its address", {"HELLO#060800", "hello"}, hello, ""},
+        {"the example with -s", {"-s", "HELLO#060800", "hello"}, hello, ""},
+        // Named for 2000, it jumps to 0C00, where nothing was loaded; with
+        // -s that is its entry.
+        {"the example named for 2000", {"HELLO#062000", "hello"}, hello, nothing_loaded("0C00", "2000-2415")},
+        {"the example named for 2000, with -s",
+         {"-s", "HELLO#062000", "hello"},
+         hello,
+         nothing_loaded("0C00", "2003-2415")},
+        {"a one-byte image that runs off its end", {"A#060800", "a"}, {0xEA}, nothing_loaded("0801", "0800")},
+        {"BRK after two instructions", {"A#060800", "a"}, {0xEA, 0xEA, 0x00}, reaches_brk("0802", "2 instructions")},
+        {"BRK after one", {"A#060800", "a"}, {0xEA, 0x00}, reaches_brk("0801", "1 instruction")},
+        // A DOS 3.3 header that is not one tailpack takes off: 0803 begins 03 08.
+        {"a header left in the image", {"A#060803", "a"}, {0x03, 0x08, 0x05, 0x00, 0x60}, reaches_opcode("03", "0803")},
+        // BRK at the entry: the check's own warning, and no second one.
+        {"BRK at the entry",
+         {"A#060800", "a"},
+         {0x00, 0x60},
+         "WARNING: the program begins with BRK (00) at 0800: it would break into the monitor at once; is a header or "
+         "a wrong load address left in the image?\n"},
+        // The follow's warning comes after the unpacker's.
+        {"after the unpacker's warnings",
+         {"A#060800", "a"},
+         {0xEA, 0x02},
+         "WARNING: the unpacker wrote to the page-3 vectors at 03F2\n"
+         "WARNING: the unpacker wrote to the ProDOS global page at BF00\n" +
+             reaches_opcode("02", "0801"),
+         {{"STANDIN_STUB", "vectors"}}},
+        // Where the model cannot follow, nothing is said.
+        {"a soft switch", {"A#060800", "a"}, {0xAD, 0x30, 0xC0, 0x02}, ""},
+        {"DOS's warm start", {"A#060800", "a"}, {0x4C, 0xD0, 0x03}, ""},
+        {"a vector DOS sets", {"A#060800", "a"}, {0x6C, 0x36, 0x00}, ""},
+        {"a 65C02 opcode (PHX)", {"A#060800", "a"}, {0xDA, 0x02}, ""},
+        {"a loop that never ends", {"A#060800", "a"}, {0xE8, 0xD0, 0xFD, 0x4C, 0x00, 0x08}, ""},
+        {"a jump to itself", {"A#060800", "a"}, {0x4C, 0x00, 0x08}, ""},
+        // An image of no bytes has no program to follow.
+        {"an empty image", {"A#060800", "a"}, {}, kEmptyImage},
+        {"only a JMP, with -s", {"-s", "A#060800", "a"}, {0x4C, 0x00, 0x0C}, kEmptyImage},
+        {"an empty image that could not be verified",
+         {"A#060800", "a"},
+         {},
+         "WARNING: C64 'SYS' call not where expected\n"
+         "WARNING: could not verify the program: the C64 'SYS' call was not found, so nothing was patched\n" +
+             kEmptyImage,
+         {{"STANDIN_TOKEN", "0x00"}}},
+    };
+    for (const FollowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchRun r;
+        for (const auto& setting : c.standin) {
+            r.environment.extra[setting.first] = setting.second;
+        }
+        const std::string& source = c.arguments[c.arguments.size() - 2];
+        write_file(r.scratch / source, c.image);
+        const Outcome outcome = r.run(c.arguments);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, c.err);
+        // The program is written all the same, as the stand-in made it.
+        const std::optional<Bytes> cruncher_output = read_file(r.temp / "program.out");
+        ASSERT_TRUE(cruncher_output);
+        ASSERT_GE(cruncher_output->size(), 2u);
+        Bytes expected(cruncher_output->begin() + 2, cruncher_output->end());
+        if (expected.size() > 4 && expected[4] == 0x9E) {
+            expected[4] = 0x8C;
+        }
+        std::string output_name = c.arguments.back() == "a" ? "A#fc0801" : "HELLO#fc0801";
+        EXPECT_EQ(read_file(r.scratch / output_name), expected);
+    }
+}
+
+TEST(Follow, TheVerifiedLineIsTheUnpackersAlone)
+{
+    // The example named for 2000 is followed past its entry; the line still
+    // gives what the unpacker did.
+    const Bytes hello = example_hello();
+    ScratchRun right;
+    write_file(right.scratch / "HELLO#062000", hello);
+    const Outcome warned = right.run({"HELLO#062000", "hello"});
+    ScratchRun other;
+    Bytes returns = hello;
+    returns[0] = 0x60;  // RTS: a program that returns at once, with nothing to follow
+    write_file(other.scratch / "HELLO#062000", returns);
+    const Outcome quiet = other.run({"HELLO#062000", "hello"});
+    EXPECT_EQ(warned.err, nothing_loaded("0C00", "2000-2415"));
+    EXPECT_EQ(quiet.err, "");
+    const auto verified_line = [](const std::string& out) {
+        const std::size_t at = out.find("Verified: ");
+        return at == std::string::npos ? std::string() : out.substr(at);
+    };
+    EXPECT_NE(verified_line(warned.out), "");
+    EXPECT_EQ(verified_line(warned.out), verified_line(quiet.out));
+}
+
+}  // namespace
+}  // namespace e2e
