@@ -1,10 +1,20 @@
 // How fast the 6502 core runs on a flat 64 KiB RAM bus, in emulated
 // instructions per second, with step inlined into the run loop and the
-// registers in a local copy of the Cpu, as the Apple II check runs it. It runs a block copy of the kind an unpacker ends
-// with (LDA (zp),Y / STA (zp),Y / INY / BNE, then INC zp, JSR/RTS and ADC once
-// a page) for a number of instructions, 300 million unless the first argument
-// says otherwise; given the path of the 6502 functional test image as the
-// second argument it also times that test from 0x0400 to its self-loop.
+// registers in a local copy of the Cpu, as the Apple II check runs it. It
+// runs two loops for a number of instructions each, 300 million unless the
+// first argument says otherwise:
+//   - a block copy of the kind an unpacker ends with (LDA (zp),Y / STA (zp),Y
+//     / INY / BNE, then INC zp, JSR/RTS and ADC once a page);
+//   - the mix of the real unpackers, which spend their time otherwise: code
+//     in the stack page, a bit buffer shifted in page zero (ASL zp, and a
+//     JSR to refill it with LDA (zp),Y / INC zp / ROL A), pointers stepped by
+//     INC zp and ADC, and bytes copied by (zp),Y, a literal from the packed
+//     data or two from the output a page back. It makes 16 KB of output
+//     over and over.
+// The mix runs a second time on the Apple II check's memory map, whose marks
+// and counts it then pays for as the check does.
+// Given the path of the 6502 functional test image as the second argument it
+// also times that test from 0x0400 to its self-loop.
 //
 //     build/release/bench/cpu_speed [instructions [6502_functional_test.bin]]
 #include <algorithm>
@@ -17,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include "apple2/memory_map.h"
 #include "mos6502/cpu6502.h"
 #include "mos6502/flat_bus.h"
 
@@ -27,7 +38,8 @@ enum class Stop { Limit, SelfLoop, Undocumented };
 // Runs until the instruction count reaches limit, an instruction jumps to
 // itself, or an undocumented opcode; leaves pc at the instruction that
 // stopped it.
-[[gnu::flatten]] Stop run(mos6502::Cpu& state, FlatBus& bus, std::uint64_t limit)
+template <class Bus>
+[[gnu::flatten]] Stop run(mos6502::Cpu& state, Bus& bus, std::uint64_t limit)
 {
     mos6502::Cpu cpu = state;
     Stop stop = Stop::Limit;
@@ -79,6 +91,58 @@ const std::uint8_t kCopyLoop[] = {
     0x60,  // 022B        RTS
 };
 
+// The unpacker's mix, at 0100. Page zero: AE/AF the packed data (from
+// 0800), 9E/9F the output (from 6800), FD/FE the output a page back, A7 the
+// bit buffer (a 1 after its last bit), A8 the pages left to make.
+constexpr std::uint16_t kMixOrigin = 0x0100;
+constexpr std::uint16_t kMixOutput = 0x6800;
+constexpr unsigned kMixPages = 0x40;
+const std::uint8_t kUnpackerMix[] = {
+    0xA9, 0x00, 0x85, 0xAE,  // 0100 start:  LDA #$00 / STA $AE
+    0xA9, 0x08, 0x85, 0xAF,  // 0104         LDA #$08 / STA $AF
+    0xA9, 0x00, 0x85, 0x9E,  // 0108         LDA #$00 / STA $9E
+    0x85, 0xFD,              // 010C         STA $FD
+    0xA9, 0x68, 0x85, 0x9F,  // 010E         LDA #$68 / STA $9F
+    0xA9, 0x67, 0x85, 0xFE,  // 0112         LDA #$67 / STA $FE
+    0xA9, 0x80, 0x85, 0xA7,  // 0116         LDA #$80 / STA $A7
+    0xA9, 0x40,              // 011A         LDA #$40 (kMixPages)
+    0x85, 0xA8,              // 011C         STA $A8
+    0xA0, 0x00,              // 011E next:   LDY #0
+    0x06, 0xA7,              // 0120         ASL $A7
+    0xD0, 0x03,              // 0122         BNE have
+    0x20, 0x5A, 0x01,        // 0124         JSR refill
+    0xB0, 0x12,              // 0127 have:   BCS match
+    0xB1, 0xAE,              // 0129         LDA ($AE),Y      a literal
+    0x91, 0x9E,              // 012B         STA ($9E),Y
+    0xE6, 0xAE,              // 012D         INC $AE
+    0xD0, 0x02,              // 012F         BNE +2
+    0xE6, 0xAF,              // 0131         INC $AF
+    0xE6, 0x9E,              // 0133         INC $9E
+    0xE6, 0xFD,              // 0135         INC $FD
+    0xD0, 0xE5,              // 0137         BNE next
+    0xF0, 0x14,              // 0139         BEQ page
+    0xB1, 0xFD,              // 013B match:  LDA ($FD),Y      two bytes from a page back
+    0x91, 0x9E,              // 013D         STA ($9E),Y
+    0xC8,                    // 013F         INY
+    0xB1, 0xFD,              // 0140         LDA ($FD),Y
+    0x91, 0x9E,              // 0142         STA ($9E),Y
+    0x18, 0xA5, 0x9E,        // 0144         CLC / LDA $9E
+    0x69, 0x02,              // 0147         ADC #2
+    0x85, 0x9E, 0x85, 0xFD,  // 0149         STA $9E / STA $FD
+    0x90, 0xCF,              // 014D         BCC next
+    0xE6, 0x9F, 0xE6, 0xFE,  // 014F page:   INC $9F / INC $FE
+    0xC6, 0xA8,              // 0153         DEC $A8
+    0xD0, 0xC7,              // 0155         BNE next
+    0x4C, 0x00, 0x01,        // 0157         JMP start
+    0xB1, 0xAE,              // 015A refill: LDA ($AE),Y      Y is 0
+    0xE6, 0xAE,              // 015C         INC $AE
+    0xD0, 0x02,              // 015E         BNE +2
+    0xE6, 0xAF,              // 0160         INC $AF
+    0x38, 0x2A,              // 0162         SEC / ROL A
+    0x85, 0xA7,              // 0164         STA $A7
+    0x60,                    // 0166         RTS
+};
+
 double seconds_since(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -113,6 +177,96 @@ int run_copy_loop(std::uint64_t instructions)
             std::fprintf(stderr, "copy loop: byte %04X was not copied\n", kDestination + i);
             return 1;
         }
+    }
+    return 0;
+}
+
+// What one pass of the mix makes at 6800, worked out here from the same
+// packed data, to check the core's output against.
+std::vector<std::uint8_t> mix_output(std::vector<std::uint8_t> memory)
+{
+    unsigned source = 0x0800, output = kMixOutput;
+    unsigned bits = 0x80;
+    while (output < kMixOutput + kMixPages * 256) {
+        bool carry = (bits & 0x80) != 0;
+        bits = (bits << 1) & 0xFF;
+        if (bits == 0) {
+            const unsigned byte = memory[source++];
+            carry = (byte & 0x80) != 0;
+            bits = ((byte << 1) | 1) & 0xFF;
+        }
+        if (!carry) {
+            memory[output] = memory[source++];
+            output += 1;
+        } else {
+            memory[output] = memory[output - 256];
+            memory[output + 1] = memory[output + 1 - 256];
+            output += 2;
+        }
+    }
+    return memory;
+}
+
+int run_unpacker_mix(std::uint64_t instructions)
+{
+    const auto memory = std::make_unique<FlatBus>();
+    std::copy(std::begin(kUnpackerMix), std::end(kUnpackerMix), memory->memory.begin() + kMixOrigin);
+    std::uint32_t seed = 1;
+    for (unsigned i = 0x0800; i < kMixOutput; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        memory->memory[i] = static_cast<std::uint8_t>(seed >> 16);
+    }
+    const std::vector<std::uint8_t> expected = mix_output({memory->memory.begin(), memory->memory.end()});
+    mos6502::Cpu cpu;
+    cpu.pc = kMixOrigin;
+    cpu.s = 0xFF;
+    const auto start = std::chrono::steady_clock::now();
+    if (run(cpu, *memory, instructions) != Stop::Limit) {
+        std::fprintf(stderr, "unpacker mix: stopped at %04X\n", cpu.pc);
+        return 1;
+    }
+    print_rate("unpacker mix", cpu, seconds_since(start));
+    // A pass takes under 200,000 instructions; after the first, each makes
+    // the same output again.
+    if (instructions >= 1'000'000 &&
+        !std::equal(expected.begin() + kMixOutput, expected.begin() + kMixOutput + kMixPages * 256,
+                    memory->memory.begin() + kMixOutput)) {
+        std::fprintf(stderr, "unpacker mix: the output differs from what the loop should make\n");
+        return 1;
+    }
+    return 0;
+}
+
+// The same mix on the Apple II check's memory map, with free RAM at 00 as
+// in the check's first run and the 16 KB output as the image it counts.
+int run_unpacker_mix_on_map(std::uint64_t instructions)
+{
+    std::vector<std::uint8_t> packed(0x10000);
+    std::copy(std::begin(kUnpackerMix), std::end(kUnpackerMix), packed.begin() + kMixOrigin);
+    std::uint32_t seed = 1;
+    for (unsigned i = 0x0800; i < kMixOutput; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        packed[i] = static_cast<std::uint8_t>(seed >> 16);
+    }
+    const std::vector<std::uint8_t> expected = mix_output(packed);
+    const auto map = std::make_unique<apple2::MemoryMap>(expected.data() + kMixOutput, kMixOutput, kMixPages * 256,
+                                                         nullptr, 0, apple2::FreeRamFill::Zero);
+    for (unsigned i = kMixOrigin; i < kMixOutput; ++i) {
+        if (i < kMixOrigin + sizeof kUnpackerMix || i >= 0x0800)
+            map->load(static_cast<std::uint16_t>(i), packed[i]);
+    }
+    mos6502::Cpu cpu;
+    cpu.pc = kMixOrigin;
+    cpu.s = 0xFF;
+    const auto start = std::chrono::steady_clock::now();
+    if (run(cpu, *map, instructions) != Stop::Limit) {
+        std::fprintf(stderr, "unpacker mix on the map: stopped at %04X\n", cpu.pc);
+        return 1;
+    }
+    print_rate("unpacker mix on the Apple II map", cpu, seconds_since(start));
+    if (instructions >= 1'000'000 && !map->image_in_place()) {
+        std::fprintf(stderr, "unpacker mix on the map: the output differs from what the loop should make\n");
+        return 1;
     }
     return 0;
 }
@@ -154,6 +308,10 @@ int main(int argc, char** argv)
         }
     }
     int status = run_copy_loop(instructions);
+    if (status == 0)
+        status = run_unpacker_mix(instructions);
+    if (status == 0)
+        status = run_unpacker_mix_on_map(instructions);
     if (argc > 2 && status == 0)
         status = run_functional_test(argv[2]);
     return status;

@@ -25,10 +25,12 @@ TEST(Verification, EachKindOfFaultyUnpackerAndWhatIsSaid)
 {
     const std::string no_address = "Verification failed: the BASIC line has no address after CALL.\n";
     const std::vector<StubCase> cases = {
+        // The STA $C000 stands at 0108, after the loop's 8 bytes of
+        // start-up (LDA/STA 8A, LDA/STA A8) at 0100.
         {"io",
          {{"STANDIN_STUB", "io"}},
          7,
-         "Verification failed: the unpacker wrote to I/O at C000 (instruction at 0100); 1 access to "
+         "Verification failed: the unpacker wrote to I/O at C000 (instruction at 0108); 1 access to "
          "C000-FFFF in all.\n"},
         {"noentry",
          {{"STANDIN_STUB", "noentry"}},

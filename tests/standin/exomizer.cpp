@@ -59,6 +59,10 @@ constexpr std::size_t kDelayLimitMs = 3'600'000;
 // Zero page pointers, (low, high).
 constexpr std::uint8_t kSource = 0xAE;
 constexpr std::uint8_t kDestination = 0x9E;
+// Zero page bytes that the real unpackers' start-up reads before it writes
+// them: the loop reads each and writes it back, so that a check sees a read
+// of memory nobody set, as on a real output, with nothing hanging on it.
+constexpr std::uint8_t kStartupReads[] = {0x8A, 0xA8};
 
 // Free RAM that nothing writes; the "uninit" stub reads it.
 constexpr std::uint16_t kFreeRam = 0x0300;
@@ -130,6 +134,11 @@ void ldy_immediate(Bytes& code, std::uint8_t value)
 void cpy_immediate(Bytes& code, std::uint8_t value)
 {
     emit(code, {0xC0, value});
+}
+// LDA zp
+void lda_zero_page(Bytes& code, std::uint8_t zp)
+{
+    emit(code, {0xA5, zp});
 }
 // STA zp
 void sta_zero_page(Bytes& code, std::uint8_t zp)
@@ -252,6 +261,7 @@ Bytes basic_line(const Settings& settings)
 }
 
 // The loop that moves `count` bytes, run at 0100 with the pointers set.
+// It starts by reading 8A and A8 (see kStartupReads).
 // Upwards:   for each byte from the first to the last.
 // Downwards: the pointers start at the last (partial) page; that page is
 //            copied from its top down, then each whole page below it.
@@ -261,6 +271,10 @@ Bytes copy_loop(bool upwards, std::size_t count, const Settings& settings, std::
     const std::uint8_t pages = high(static_cast<unsigned>(count));
     const std::uint8_t rest = low(static_cast<unsigned>(count));
     Bytes code;
+    for (const std::uint8_t zp : kStartupReads) {
+        lda_zero_page(code, zp);  //        LDA $8A / STA $8A, LDA $A8 / STA $A8
+        sta_zero_page(code, zp);
+    }
     if (settings.stub == Stub::Io) {
         sta_absolute(code, kIoPage);  //        STA $C000
     }

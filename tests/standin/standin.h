@@ -92,49 +92,55 @@ inline std::vector<std::uint8_t> converted_program(std::uint16_t load, std::uint
         0x01,  //        JMP $0100
     };
     program.insert(program.end(), head.begin(), head.end());
-    Bytes loop;
+    // The start-up's reads of 8A and A8, written back unchanged.
+    Bytes loop = {
+        0xA5, 0x8A,  //        LDA $8A
+        0x85, 0x8A,  //        STA $8A
+        0xA5, 0xA8,  //        LDA $A8
+        0x85, 0xA8,  //        STA $A8
+    };
     if (upwards) {
-        loop = {
-            0xA0, 0x00,   //        LDY #0
-            0xA2, pages,  //        LDX #pages
-            0xF0, 0x0E,   //        BEQ part
-            0xB1, 0xAE,   // page:  LDA ($AE),Y
-            0x91, 0x9E,   //        STA ($9E),Y
-            0xC8,         //        INY
-            0xD0, 0xF9,   //        BNE page
-            0xE6, 0xAF,   //        INC $AF
-            0xE6, 0x9F,   //        INC $9F
-            0xCA,         //        DEX
-            0xD0, 0xF2,   //        BNE page
-            0xA2, rest,   // part:  LDX #rest
-            0xF0, 0x08,   //        BEQ done
-            0xB1, 0xAE,   // byte:  LDA ($AE),Y
-            0x91, 0x9E,   //        STA ($9E),Y
-            0xC8,         //        INY
-            0xCA,         //        DEX
-            0xD0, 0xF8,   //        BNE byte
-        };
+        loop.insert(loop.end(), {
+                                    0xA0, 0x00,   //        LDY #0
+                                    0xA2, pages,  //        LDX #pages
+                                    0xF0, 0x0E,   //        BEQ part
+                                    0xB1, 0xAE,   // page:  LDA ($AE),Y
+                                    0x91, 0x9E,   //        STA ($9E),Y
+                                    0xC8,         //        INY
+                                    0xD0, 0xF9,   //        BNE page
+                                    0xE6, 0xAF,   //        INC $AF
+                                    0xE6, 0x9F,   //        INC $9F
+                                    0xCA,         //        DEX
+                                    0xD0, 0xF2,   //        BNE page
+                                    0xA2, rest,   // part:  LDX #rest
+                                    0xF0, 0x08,   //        BEQ done
+                                    0xB1, 0xAE,   // byte:  LDA ($AE),Y
+                                    0x91, 0x9E,   //        STA ($9E),Y
+                                    0xC8,         //        INY
+                                    0xCA,         //        DEX
+                                    0xD0, 0xF8,   //        BNE byte
+                                });
     } else {
-        loop = {
-            0xA0, rest,   //        LDY #rest
-            0xF0, 0x09,   //        BEQ whole
-            0x88,         // top:   DEY
-            0xB1, 0xAE,   //        LDA ($AE),Y
-            0x91, 0x9E,   //        STA ($9E),Y
-            0xC0, 0x00,   //        CPY #0
-            0xD0, 0xF7,   //        BNE top
-            0xA2, pages,  // whole: LDX #pages
-            0xF0, 0x10,   //        BEQ done
-            0xC6, 0xAF,   // page:  DEC $AF
-            0xC6, 0x9F,   //        DEC $9F
-            0x88,         // byte:  DEY
-            0xB1, 0xAE,   //        LDA ($AE),Y
-            0x91, 0x9E,   //        STA ($9E),Y
-            0xC0, 0x00,   //        CPY #0
-            0xD0, 0xF7,   //        BNE byte
-            0xCA,         //        DEX
-            0xD0, 0xF0,   //        BNE page
-        };
+        loop.insert(loop.end(), {
+                                    0xA0, rest,   //        LDY #rest
+                                    0xF0, 0x09,   //        BEQ whole
+                                    0x88,         // top:   DEY
+                                    0xB1, 0xAE,   //        LDA ($AE),Y
+                                    0x91, 0x9E,   //        STA ($9E),Y
+                                    0xC0, 0x00,   //        CPY #0
+                                    0xD0, 0xF7,   //        BNE top
+                                    0xA2, pages,  // whole: LDX #pages
+                                    0xF0, 0x10,   //        BEQ done
+                                    0xC6, 0xAF,   // page:  DEC $AF
+                                    0xC6, 0x9F,   //        DEC $9F
+                                    0x88,         // byte:  DEY
+                                    0xB1, 0xAE,   //        LDA ($AE),Y
+                                    0x91, 0x9E,   //        STA ($9E),Y
+                                    0xC0, 0x00,   //        CPY #0
+                                    0xD0, 0xF7,   //        BNE byte
+                                    0xCA,         //        DEX
+                                    0xD0, 0xF0,   //        BNE page
+                                });
     }
     loop.insert(loop.end(), {0x4C, low(entry), high(entry)});  // done: JMP entry
     loop.resize(64, 0x00);                                     // BRK, never reached
