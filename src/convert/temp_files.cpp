@@ -5,11 +5,12 @@
 // leaves them for a look afterwards. Two runs at once (make -j) would delete
 // and overwrite each other's files, so a run holds a lock on the file
 // tailpack.lock in that directory from before it removes the stale files
-// until it has read the cruncher's output. The cruncher holds the lock too,
-// and so does anything it starts: a cruncher that outlives its run (the run
-// was killed with SIGKILL, or a wrapper script did not pass an interruption
-// on) keeps later runs waiting until it has written its file, rather than
-// writing over theirs. The lock file stays in place.
+// until it has read the cruncher's output. On POSIX systems the cruncher
+// holds the lock too, and so does anything it starts: a cruncher that
+// outlives its run (the run was killed with SIGKILL, or a wrapper script did
+// not pass an interruption on) keeps later runs waiting until it has written
+// its file, rather than writing over theirs. On Windows the cruncher never
+// outlives its run (see platform.h). The lock file stays in place.
 //
 // In a shared /tmp another user could put a file or a link under a name the
 // cruncher is about to write or read, in the moment between the removal of
@@ -78,19 +79,13 @@ TempLock lock_temp_directory(const RunSettings& settings)
             result = platform::LockResult::CannotLock;
         }
     }
-    switch (result) {
-    case platform::LockResult::Locked: lock.held = true; break;
-    case platform::LockResult::CannotLock:
-        if (!platform::is_searchable_folder(settings.temp_dir)) {
-            break;  // creating the input file will say what is wrong
-        }
+    // No lock file (NoLockFile), or a TEMP that is no searchable folder: no
+    // directory to share, and creating the input file will say so.
+    if (result == platform::LockResult::Locked) {
+        lock.held = true;
+    } else if (result == platform::LockResult::CannotLock && platform::is_searchable_folder(settings.temp_dir)) {
         warning("could not lock '%s' (%s): another run that uses the same TEMP may change this run's temp files.",
                 path.c_str(), platform::last_error_text().c_str());
-        break;
-    case platform::LockResult::NoLockFile:
-    case platform::LockResult::Busy:
-        // No directory to share: creating the input file will say so.
-        break;
     }
     return lock;
 }

@@ -17,8 +17,8 @@ void set_temp_paths(const char* temp_env, RunSettings& settings);
 
 // The lock that keeps runs sharing a temporary directory from using its
 // files at the same time, held from before the stale files are removed until
-// the cruncher's output has been read, and by the cruncher and whatever it
-// starts for as long as they run.
+// the cruncher's output has been read, and on POSIX systems by the cruncher
+// and whatever it starts for as long as they run (see platform::try_lock).
 struct TempLock {
     bool held = false;
     platform::File file;

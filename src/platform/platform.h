@@ -189,11 +189,13 @@ enum class LockResult {
 // Opens or creates the lock file at `path` and tries to take an exclusive
 // lock on it without waiting. The lock file itself is left in place. The
 // lock lasts while any process holds the open file: tailpack until it
-// releases it or ends, however it ends, and a program started by
-// run_program with the lock to hold, and whatever that program starts,
-// until each has ended. So a cruncher that outlives a killed tailpack keeps
-// later runs waiting until it is done; a cruncher that hangs keeps them
-// waiting until it is ended.
+// releases it or ends, however it ends, and on POSIX also a program started
+// by run_program with the lock to hold, and whatever that program starts,
+// until each has ended. So there a cruncher that outlives a killed tailpack
+// keeps later runs waiting until it is done, and a cruncher that hangs keeps
+// them waiting until it is ended. On Windows the lock is tailpack's alone:
+// run_program ignores its lock argument, and the job object ends the
+// cruncher, and whatever it started, with tailpack.
 LockResult try_lock(const std::string& path, File& lock);
 
 // Waits until the lock that try_lock found Busy is free and takes it.
