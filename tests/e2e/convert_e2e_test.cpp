@@ -60,7 +60,7 @@ bool all_digits(const std::string& text)
 
 // The "Verified:" line, whose cycle count is the emulator's to tell: it must
 // be "Verified: <what> (C cycles, T s on a 1.023 MHz Apple II).", with T
-// the cycles at 1.023 MHz to one decimal.
+// the cycles at 1.023 MHz, to two significant digits below a second.
 void expect_verified_line(const std::string& line, const std::string& what)
 {
     const std::string head = "Verified: " + what + " (";
@@ -77,7 +77,8 @@ void expect_verified_line(const std::string& line, const std::string& what)
     ASSERT_TRUE(all_digits(cycles)) << line;
     EXPECT_GT(std::stoull(cycles), 0u);
     char shown[32];
-    std::snprintf(shown, sizeof shown, "%.1f", std::stod(cycles) / 1023000.0);
+    const double at_1023_khz = std::stod(cycles) / 1023000.0;
+    std::snprintf(shown, sizeof shown, at_1023_khz < 1.0 ? "%#.2g" : "%.1f", at_1023_khz);
     EXPECT_EQ(seconds, shown) << line;
 }
 
