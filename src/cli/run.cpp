@@ -113,7 +113,7 @@ ExitStatus run(int argc, char** argv)
     if (status != StatusOk) {
         return status;
     }
-    return write_output(settings, program);
+    return write_output(settings, program, staged.data_length);
 }
 
 }  // namespace tailpack

@@ -119,7 +119,24 @@ ExitStatus convert_output(const RunSettings& settings, const CruncherFiles& file
     return StatusOk;
 }
 
-ExitStatus write_output(const RunSettings& settings, const ConvertedProgram& program)
+namespace {
+
+// The last line of a run that wrote its program: what it wrote, and whether
+// the program came out larger than the image, as the stand-in's and some
+// small or already packed images do.
+void report_written(const std::string& output_name, std::size_t length, std::size_t image_length)
+{
+    if (length > image_length) {
+        progress("Wrote '%s' (%zu bytes, more than the %zu-byte image it unpacks).", output_name.c_str(), length,
+                 image_length);
+    } else {
+        progress("Wrote '%s' (%zu bytes).", output_name.c_str(), length);
+    }
+}
+
+}  // namespace
+
+ExitStatus write_output(const RunSettings& settings, const ConvertedProgram& program, std::size_t image_length)
 {
     const std::string output_name = make_output_name(settings.base_name);
     const ByteSpan data = {program.data.data(), program.data.size()};
@@ -134,6 +151,7 @@ ExitStatus write_output(const RunSettings& settings, const ConvertedProgram& pro
                 return static_cast<ExitStatus>(kSignalStatusBase + signal_number);
             }
             if (platform::replace_file(new_name, output_name)) {
+                report_written(output_name, program.data.size(), image_length);
                 return StatusOk;
             }
             platform::remove_unfinished_file(new_name);

@@ -3,6 +3,7 @@
 #ifndef TAILPACK_CONVERT_CONVERT_OUTPUT_H
 #define TAILPACK_CONVERT_CONVERT_OUTPUT_H
 
+#include <cstddef>
 #include <string>
 
 #include "convert/exit_status.h"
@@ -27,8 +28,9 @@ ExitStatus convert_output(const RunSettings& settings, const CruncherFiles& file
 // the same folder ("tailpack-PID.tmp"), flushed, then renamed over the name,
 // so that the name never holds a partial program and an older file stays
 // until the new one is whole. Interrupted meanwhile, it removes the new file
-// and ends with kSignalStatusBase + the signal.
-ExitStatus write_output(const RunSettings& settings, const ConvertedProgram& program);
+// and ends with kSignalStatusBase + the signal. Its last line says what it
+// wrote, and whether that is more than the image_length bytes it unpacks.
+ExitStatus write_output(const RunSettings& settings, const ConvertedProgram& program, std::size_t image_length);
 
 // The name of the new file for `output_name` before it is renamed into
 // place: in the same folder, short, so that any output name that can be

@@ -366,10 +366,14 @@ TEST(Failure, NoSysTokenIsAWarningAndTheDataAreWrittenAsTheyAre)
         const char* name;
         std::map<std::string, std::string> settings;
         std::size_t data_length;  // 0: all the stand-in wrote
+        std::string written;      // the last line
     };
     const std::vector<Case> cases = {
-        {"another first token", {{"STANDIN_TOKEN", "0x99"}}, 0},
-        {"the shortest program, with another token", {{"STANDIN_TOKEN", "0x99"}, {"STANDIN_BYTES", "7"}}, 5},
+        {"another first token", {{"STANDIN_TOKEN", "0x99"}}, 0, wrote_more("OUT#fc0801", 112, 6)},
+        {"the shortest program, with another token",
+         {{"STANDIN_TOKEN", "0x99"}, {"STANDIN_BYTES", "7"}},
+         5,
+         wrote("OUT#fc0801", 5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -389,6 +393,8 @@ TEST(Failure, NoSysTokenIsAWarningAndTheDataAreWrittenAsTheyAre)
         EXPECT_NE(outcome.out.find("Got " + std::to_string(data.size()) + " bytes from the output file.\n"),
                   std::string::npos);
         EXPECT_EQ(outcome.out.find("Located"), std::string::npos);
+        ASSERT_GE(outcome.out.size(), c.written.size());
+        EXPECT_EQ(outcome.out.substr(outcome.out.size() - c.written.size()), c.written);
         EXPECT_EQ(read_file(r.scratch / "OUT#fc0801"), data);
     }
 }

@@ -2,6 +2,7 @@
 #ifndef TAILPACK_TESTS_E2E_MESSAGES_H
 #define TAILPACK_TESTS_E2E_MESSAGES_H
 
+#include <cstddef>
 #include <string>
 
 namespace e2e {
@@ -53,6 +54,20 @@ inline std::string reaches_opcode(const std::string& opcode, const std::string& 
 {
     return "WARNING: once entered, the program reaches the opcode " + opcode + " at " + at +
            ", which neither the 6502 nor the 65C02 defines; is a header or a wrong load address left in the image?\n";
+}
+
+// The last line of a run that wrote its program: "Wrote 'NAME' (N bytes)."
+// where it came out no larger than the image, and with the image's size
+// where larger, as every program of the stand-in, which never compresses.
+inline std::string wrote(const std::string& name, std::size_t length)
+{
+    return "Wrote '" + name + "' (" + std::to_string(length) + " bytes).\n";
+}
+
+inline std::string wrote_more(const std::string& name, std::size_t length, std::size_t image_length)
+{
+    return "Wrote '" + name + "' (" + std::to_string(length) + " bytes, more than the " + std::to_string(image_length) +
+           "-byte image it unpacks).\n";
 }
 
 }  // namespace e2e
