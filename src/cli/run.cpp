@@ -72,6 +72,13 @@ ExitStatus steps_under_temp_lock(const RunSettings& settings, const TempLock& lo
     if (status != StatusOk) {
         return status;
     }
+    // A program that could not be written is not worth the crunch and the
+    // check.
+    status = check_output_folder(settings);
+    if (status != StatusOk) {
+        release_cruncher_files(settings, files, false);
+        return status;
+    }
     bool started = false;
     status = run_cruncher(settings, staged, lock, started);
     release_cruncher_files(settings, files, started);

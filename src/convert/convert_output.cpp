@@ -119,6 +119,24 @@ ExitStatus convert_output(const RunSettings& settings, const CruncherFiles& file
     return StatusOk;
 }
 
+ExitStatus check_output_folder(const RunSettings& settings)
+{
+    const std::string output_name = make_output_name(settings.base_name);
+    if (platform::can_create_files_in(platform::folder_of(output_name))) {
+        return StatusOk;
+    }
+    report_system_error(output_name);
+    // "out/hello" gives "OUT/HELLO#fc0801", which surprises where "out" is
+    // there and "OUT" is not: names whose case matters.
+    const std::string given_folder = platform::folder_of(settings.base_name);
+    if (!given_folder.empty() && platform::is_searchable_folder(given_folder) &&
+        !platform::is_searchable_folder(platform::folder_of(output_name))) {
+        error("The whole BASENAME is upper-cased, its folders too: '%s' gives '%s'.", settings.base_name.c_str(),
+              output_name.c_str());
+    }
+    return StatusOutputCreate;
+}
+
 namespace {
 
 // The last line of a run that wrote its program: what it wrote, and whether

@@ -24,6 +24,12 @@ struct ConvertedProgram {
 // made, and patches SYS into CALL, in memory.
 ExitStatus convert_output(const RunSettings& settings, const CruncherFiles& files, ConvertedProgram& program);
 
+// Before the cruncher runs: whether the output name's folder takes new
+// files. When not, the system's error for the output name, and a word on the
+// upper-casing where the folder as given is there and the upper-cased one
+// is not; StatusOutputCreate.
+ExitStatus check_output_folder(const RunSettings& settings);
+
 // Writes the program under the output name: into a new file of its own in
 // the same folder ("tailpack-PID.tmp"), flushed, then renamed over the name,
 // so that the name never holds a partial program and an older file stays

@@ -103,6 +103,13 @@ bool is_searchable_folder(const std::string& path);
 // for a bare name.
 std::string folder_of(const std::string& path);
 
+// Whether files can be made in `folder` (as folder_of gives it; "" is the
+// current folder): on POSIX by the system's own test of the user's rights,
+// which also sees a read-only file system; on Windows, whose folders take
+// files whatever their attributes say, whether it is there. False, with the
+// error that making a file there would give, when not.
+bool can_create_files_in(const std::string& folder);
+
 // Removes a file that this run made and could not finish. The error that
 // made it fail stays the last error.
 void remove_unfinished_file(const std::string& path);

@@ -69,6 +69,15 @@ std::string folder_of(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+bool can_create_files_in(const std::string& folder)
+{
+    // "out/." is no folder, with the error a file made in it gets, unless
+    // "out" is one; the test is of the user's effective rights, as the
+    // making of the file would be.
+    const std::string path = folder + ".";
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0 || fail();
+}
+
 void remove_unfinished_file(const std::string& path)
 {
     ::unlink(path.c_str());

@@ -221,6 +221,20 @@ std::string folder_of(const std::string& path)
     return std::string();
 }
 
+bool can_create_files_in(const std::string& folder)
+{
+    const DWORD attributes = ::GetFileAttributesW(to_wide(folder + ".").c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return true;
+    }
+    const DWORD error = ::GetLastError();
+    // A missing folder, or a file in its place: what a file made there gets.
+    if (attributes != INVALID_FILE_ATTRIBUTES || error == ERROR_FILE_NOT_FOUND) {
+        return fail_with(ERROR_PATH_NOT_FOUND);
+    }
+    return fail_with(error);
+}
+
 void remove_unfinished_file(const std::string& path)
 {
     ::DeleteFileW(to_wide(path).c_str());

@@ -309,14 +309,49 @@ TEST(Failure, CruncherOutputBehindASymlinkIsNotFollowed)
     EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
 }
 
-TEST(Failure, OutputFileThatCannotBeWrittenLeavesTheOlderOneAsItWas)
+TEST(Failure, AnOutputFolderThatIsNotThereEndsTheRunBeforeTheCrunch)
 {
-    {
+    enum class Made { Nothing, FileNODIR, FolderNodir };
+    struct Case {
+        const char* name;
+        Made made;
+        std::string err;
+    };
+    const std::string missing = "NODIR/OUT#fc0801: " + expected_error(ErrorKind::NoSuchFolder) + "\n";
+    std::vector<Case> cases = {{"no folder at all", Made::Nothing, missing}};
+    if (on_windows()) {
+        cases.push_back({"a file in its place", Made::FileNODIR, missing});
+    } else {
+        // Where names ignore case, "nodir" is "NODIR" and the run goes on.
+        cases.push_back({"a file in its place", Made::FileNODIR, "NODIR/OUT#fc0801: Not a directory\n"});
+        cases.push_back({"only its lower-case name", Made::FolderNodir,
+                         missing + "The whole BASENAME is upper-cased, its folders too: 'nodir/out' gives "
+                                   "'NODIR/OUT#fc0801'.\n"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ScratchRun r;
+        r.log_standin();
+        if (c.made == Made::FileNODIR) {
+            write_file(r.scratch / "NODIR", {1});
+        } else if (c.made == Made::FolderNodir) {
+            fs::create_directory(r.scratch / "nodir");
+        }
+        // A program that would also fail the check ends here all the same.
+        r.environment.extra["STANDIN_STUB"] = "wrongbyte";
         const Outcome outcome = r.run({"A#060800", "nodir/out"});
         EXPECT_EQ(outcome.status, 6);
-        EXPECT_EQ(outcome.err, "NODIR/OUT#fc0801: " + expected_error(ErrorKind::NoSuchFolder) + "\n");
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_FALSE(r.cruncher_ran());
+        // The input file stays for a look, as after any run; the output
+        // file made for the cruncher and the side file's hold go.
+        EXPECT_EQ(names_in(r.temp), (std::vector<std::string>{"program.inp", "tailpack.lock"}));
     }
+}
+
+TEST(Failure, OutputFileThatCannotBeWrittenLeavesTheOlderOneAsItWas)
+{
     {
         // The name is taken by a directory: the rename fails, and the new
         // file goes again.

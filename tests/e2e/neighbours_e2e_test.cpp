@@ -335,5 +335,20 @@ TEST_F(Neighbour, ATempThatTheUserCannotSearchFailsAtTheInputFile)
                                temp_file("program.inp") + ": Permission denied\n");
 }
 
+TEST_F(Neighbour, AnOutputFolderThatTheUserCannotWriteEndsTheRunBeforeTheCrunch)
+{
+    write_file(scratch / "A#060800", counting_image(64));
+    fs::permissions(scratch / "A#060800", fs::perms(0644));
+    fs::create_directory(scratch / "THEIRS");  // root's, 0755
+    fs::permissions(scratch / "THEIRS", fs::perms(0755));
+    log_standin();
+    const Outcome outcome = run({"A#060800", "THEIRS/out"});
+    EXPECT_EQ(outcome.status, 6);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "THEIRS/OUT#fc0801: Permission denied\n");
+    EXPECT_FALSE(cruncher_ran());
+    EXPECT_TRUE(fs::is_empty(scratch / "THEIRS"));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -301,6 +301,13 @@ std::string folder_of(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// Every folder that is there takes files: the fake has no permission bits.
+bool can_create_files_in(const std::string& folder)
+{
+    const std::string path = folder.empty() ? folder : folder.substr(0, folder.size() - 1);
+    return fake::folder_exists(path) || fake::fail_with(Error::NoSuchFile);
+}
+
 void remove_unfinished_file(const std::string& path)
 {
     const auto node = fake::entry(path);
