@@ -114,6 +114,12 @@ ExitStatus remove_stale_files(const RunSettings& settings)
             platform::is_searchable_folder(settings.temp_dir)) {
             error("Could not delete the temp file left by an earlier run.");
             report_system_error(path);
+            if (platform::owned_by_another_user(path)) {
+                // It stays until its owner removes it: no later run here
+                // gets past it either.
+                error("Set TEMP to a folder of your own: another user's run left its files in '%s'.",
+                      settings.temp_dir.c_str());
+            }
             return status;
         }
     }

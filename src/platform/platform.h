@@ -96,6 +96,11 @@ enum class RemoveResult { Removed, NotThere, Failed };
 // failure of its own.
 RemoveResult remove_file(const std::string& path);
 
+// Whether the file at `path` (a link itself, not what it points to)
+// belongs to another user than the one running tailpack. False when it
+// cannot be told; the last error may change.
+bool owned_by_another_user(const std::string& path);
+
 // Whether `path` names a folder whose files can be reached.
 bool is_searchable_folder(const std::string& path);
 

@@ -56,6 +56,12 @@ RemoveResult remove_file(const std::string& path)
     return RemoveResult::Failed;
 }
 
+bool owned_by_another_user(const std::string& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && status.st_uid != ::geteuid();
+}
+
 bool is_searchable_folder(const std::string& path)
 {
     // Looking up "." in it needs the right to search it.

@@ -202,6 +202,20 @@ RemoveResult remove_file(const std::string& path)
     return RemoveResult::Failed;
 }
 
+bool owned_by_another_user(const std::string& path)
+{
+    // Opened for its owner alone, a link or folder as itself.
+    const HANDLE handle = ::CreateFileW(to_wide(path).c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const bool other = file_ownership(handle) == Ownership::Other;
+    ::CloseHandle(handle);
+    return other;
+}
+
 bool is_searchable_folder(const std::string& path)
 {
     const DWORD attributes = ::GetFileAttributesW(to_wide(path + "/.").c_str());

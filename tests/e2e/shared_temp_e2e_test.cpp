@@ -231,7 +231,10 @@ TEST_F(OtherUser, AProgramOutLeftInAStickyTempByAnotherUserIsRefused)
     EXPECT_EQ(outcome.status, 5);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "Could not delete the temp file left by an earlier run.\n" +
-                               (temp / "program.out").string() + ": Operation not permitted\n");
+                               (temp / "program.out").string() +
+                               ": Operation not permitted\nSet TEMP to a folder of your own: another user's run "
+                               "left its files in '" +
+                               temp.string() + "'.\n");
     EXPECT_EQ(read_file(temp / "program.out"), planted);
     EXPECT_FALSE(fs::exists(scratch / "OUT#fc0801"));
 }

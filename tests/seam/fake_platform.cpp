@@ -290,6 +290,12 @@ RemoveResult remove_file(const std::string& path)
     return fake::end(Call::RemoveFile, RemoveResult::Removed);
 }
 
+// The fake has no owners.
+bool owned_by_another_user(const std::string&)
+{
+    return false;
+}
+
 bool is_searchable_folder(const std::string& path)
 {
     return fake::folder_exists(path);
