@@ -93,7 +93,8 @@ std::string last_error_text();
 enum class RemoveResult { Removed, NotThere, Failed };
 
 // Removes a file (never a directory). A file that is not there is no
-// failure of its own.
+// failure of its own, also where the system refuses the removal for another
+// reason first (a read-only file system).
 RemoveResult remove_file(const std::string& path);
 
 // Whether the file at `path` (a link itself, not what it points to)

@@ -53,6 +53,12 @@ RemoveResult remove_file(const std::string& path)
         return RemoveResult::NotThere;
     }
     fail();
+    // A read-only file system refuses to remove even a name that is not
+    // there (EROFS): nothing was there to remove.
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        return RemoveResult::NotThere;
+    }
     return RemoveResult::Failed;
 }
 

@@ -199,6 +199,13 @@ RemoveResult remove_file(const std::string& path)
         return RemoveResult::NotThere;
     }
     fail_with(error);
+    // Read-only media may refuse to remove even a name that is not there.
+    if (::GetFileAttributesW(to_wide(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        const DWORD lookup = ::GetLastError();
+        if (lookup == ERROR_FILE_NOT_FOUND || lookup == ERROR_PATH_NOT_FOUND) {
+            return RemoveResult::NotThere;
+        }
+    }
     return RemoveResult::Failed;
 }
 

@@ -232,6 +232,66 @@ TEST_F(Neighbours, ATempThatIsNoSearchableFolderFailsAtTheInputFileAfterTheTailA
     }
 }
 
+// Has `environment` run TEMP read-only: through unshare, in a user and mount
+// namespace of the run's own, where TEMP is bound onto itself read-only and
+// then tailpack started with `arguments`. Nothing outside the run sees the
+// mount. False when the system gives no such namespace.
+bool run_with_read_only_temp(const fs::path& temp, Environment& environment, std::vector<std::string>& arguments)
+{
+    const char* const unshare = "/usr/bin/unshare";
+    const std::string mount_read_only =
+        "mount --bind \"$0\" \"$0\" && mount -o remount,ro,bind \"$0\" \"$0\" && exec \"$@\"";
+    const std::string probe =
+        std::string(unshare) + " -rm sh -c '" + mount_read_only + "' '" + temp.string() + "' true >/dev/null 2>&1";
+    if (!fs::exists(unshare) || std::system(probe.c_str()) != 0) {
+        return false;
+    }
+    std::vector<std::string> words = {"-rm", "sh", "-c", mount_read_only, temp.string(), TAILPACK_BINARY};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    arguments = words;
+    environment.program = unshare;
+    return true;
+}
+
+TEST_F(Neighbours, AReadOnlyTempFailsAtTheInputFileOrAtAStaleFile)
+{
+    struct Case {
+        const char* name;
+        const char* stale;  // a file in TEMP, when not null
+        int status;
+        std::string err;
+    };
+    const std::string read_only = ": Read-only file system\n";
+    const std::vector<Case> cases = {
+        // Removing what is not there removes nothing, and is no failure.
+        {"with nothing in it", nullptr, 4,
+         "Could not open the first temp file.  Is '" + temp.string() + "' writable?\n" + temp_file("program.inp") +
+             read_only},
+        {"with a stale output file", "program.out", 5,
+         "Could not delete the temp file left by an earlier run.\n" + temp_file("program.out") + read_only},
+    };
+    write_file(scratch / "A#060800", counting_image(64));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(temp);
+        fs::create_directory(temp);
+        if (c.stale != nullptr) {
+            write_file(temp / c.stale, {1, 2, 3});
+        }
+        Environment read_only_run = environment;
+        std::vector<std::string> arguments = {"A#060800", "out"};
+        if (!run_with_read_only_temp(temp, read_only_run, arguments)) {
+            E2E_SKIP_OR_FAIL("AReadOnlyTempFailsAtTheInputFileOrAtAStaleFile needs a mount namespace of its own "
+                             "(unshare -rm, util-linux)");
+        }
+        const Outcome outcome = run_tailpack(arguments, read_only_run, scratch.dir());
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(names_in(temp).size(), c.stale != nullptr ? 1u : 0u);
+    }
+}
+
 TEST_F(Neighbours, ALongBaseNameIsWrittenThroughAShortNewFile)
 {
     // 245 letters and the tail make 252 bytes: a legal name, with no room
