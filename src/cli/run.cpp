@@ -46,8 +46,13 @@ namespace {
 ExitStatus steps_under_temp_lock(const RunSettings& settings, const TempLock& lock, ImageBuffer& image,
                                  StagedImage& staged, ConvertedProgram& program)
 {
-    // Files left by an earlier run must never be taken for this run's.
-    ExitStatus status = remove_stale_files(settings);
+    // Files left by an earlier run must never be taken for this run's; but
+    // without a lock that can be used they may be another run's, and stay
+    // (the run ends where the input file would be made).
+    ExitStatus status = StatusOk;
+    if (lock.unusable_because.empty()) {
+        status = remove_stale_files(settings);
+    }
     if (status != StatusOk) {
         return status;
     }
@@ -63,7 +68,7 @@ ExitStatus steps_under_temp_lock(const RunSettings& settings, const TempLock& lo
         return StatusBadAddress;
     }
 
-    status = stage_image(settings, tail.load_address, image, staged);
+    status = stage_image(settings, tail.load_address, lock, image, staged);
     if (status != StatusOk) {
         return status;
     }

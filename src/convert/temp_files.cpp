@@ -72,22 +72,36 @@ TempLock lock_temp_directory(const RunSettings& settings)
     if (result == platform::LockResult::Busy) {
         progress("Waiting for another tailpack run to finish with the temp files in '%s'.", settings.temp_dir.c_str());
         flush_messages();
-        if (platform::wait_for_lock(lock.file)) {
-            result = platform::LockResult::Locked;
-        } else {
-            platform::release_lock(lock.file);
-            result = platform::LockResult::CannotLock;
-        }
+        result = platform::wait_for_lock(lock.file);
     }
-    // No lock file (NoLockFile), or a TEMP that is no searchable folder: no
-    // directory to share, and creating the input file will say so.
     if (result == platform::LockResult::Locked) {
         lock.held = true;
-    } else if (result == platform::LockResult::CannotLock && platform::is_searchable_folder(settings.temp_dir)) {
+        return lock;
+    }
+    if (lock.file.is_open()) {
+        platform::release_lock(lock.file);
+    }
+    if (result == platform::LockResult::NoLocks) {
         warning("could not lock '%s' (%s): another run that uses the same TEMP may change this run's temp files.",
                 path.c_str(), platform::last_error_text().c_str());
+    } else if (result == platform::LockResult::Unusable) {
+        lock.unusable_because = platform::last_error_text();
+    } else if (result == platform::LockResult::NotRegularFile) {
+        lock.unusable_because = "not a regular file";
     }
+    // NoLockFile: a TEMP that is missing or takes no files, which making the
+    // input file reports.
     return lock;
+}
+
+ExitStatus check_temp_lock(const RunSettings& settings, const TempLock& lock)
+{
+    if (lock.unusable_because.empty()) {
+        return StatusOk;
+    }
+    error("Could not lock '%s' (%s): set TEMP to a folder of your own.", lock_file_path(settings).c_str(),
+          lock.unusable_because.c_str());
+    return StatusTempInputCreate;
 }
 
 void unlock_temp_directory(TempLock& lock)

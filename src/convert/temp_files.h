@@ -4,6 +4,8 @@
 #ifndef TAILPACK_CONVERT_TEMP_FILES_H
 #define TAILPACK_CONVERT_TEMP_FILES_H
 
+#include <string>
+
 #include "convert/exit_status.h"
 #include "convert/run_settings.h"
 #include "platform/platform.h"
@@ -22,12 +24,18 @@ void set_temp_paths(const char* temp_env, RunSettings& settings);
 struct TempLock {
     bool held = false;
     platform::File file;
+    // Why the lock file that stands there cannot be used ("Is a directory",
+    // "not a regular file"); empty when it can, or where there is none.
+    std::string unusable_because;
 };
 
 // Takes the lock, waiting for another run that holds it (and saying so);
-// where the file system cannot lock, the run goes on after a warning. A TEMP
-// that is no searchable folder gets no warning: creating the input file
-// says what is wrong.
+// where the file system cannot lock, the run goes on after a warning. A lock
+// file that is there and cannot be used (a directory, a link, a FIFO, one
+// this user may not read) is noted silently: check_temp_lock then ends the
+// run where the input file would be made, and the stale files, which may be
+// another run's, stay. A TEMP that is no searchable folder or takes no files
+// gets nothing: creating the input file says what is wrong.
 TempLock lock_temp_directory(const RunSettings& settings);
 void unlock_temp_directory(TempLock& lock);
 
@@ -43,6 +51,11 @@ struct CruncherFiles {
     platform::FileIdentity output;  // program.out as this run made it
     bool side_file_held = false;
 };
+
+// Before the input file is made: StatusOk when the lock could be used, or
+// could not be had at all; otherwise "Could not lock 'PATH' (WHY): set TEMP
+// to a folder of your own." and StatusTempInputCreate.
+ExitStatus check_temp_lock(const RunSettings& settings, const TempLock& lock);
 
 // The error for a file of the cruncher's input (program.inp or its side
 // file) that could not be made: "Could not open the first temp file.  Is

@@ -194,25 +194,31 @@ bool replace_file(const std::string& from, const std::string& to);
 
 enum class LockResult {
     Locked,
-    Busy,        // another process holds it; wait_for_lock waits
-    NoLockFile,  // the lock file cannot be opened: the directory is missing or read-only
-    CannotLock,  // the file system does not lock; last_error_text() says why
+    Busy,            // another process holds it; wait_for_lock waits
+    NoLockFile,      // none is there, and none can be made: the directory is missing, unwritable or read-only
+    NoLocks,         // the file system does not lock; last_error_text() says why
+    Unusable,        // the file there cannot be opened or locked (a directory, a link, no permission):
+                     // last_error_text() says why
+    NotRegularFile,  // a FIFO, device or socket stands under the name
 };
 
-// Opens or creates the lock file at `path` and tries to take an exclusive
-// lock on it without waiting. The lock file itself is left in place. The
-// lock lasts while any process holds the open file: tailpack until it
-// releases it or ends, however it ends, and on POSIX also a program started
-// by run_program with the lock to hold, and whatever that program starts,
+// Opens the lock file at `path`, or makes it, readable by every user
+// whatever the umask (0644 on POSIX), and tries to take an exclusive lock on
+// it without waiting. Any user who may read the file can lock it: the lock
+// needs no right to write. The lock file itself is left in place. The lock
+// lasts while any process holds the open file: tailpack until it releases
+// it or ends, however it ends, and on POSIX also a program started by
+// run_program with the lock to hold, and whatever that program starts,
 // until each has ended. So there a cruncher that outlives a killed tailpack
-// keeps later runs waiting until it is done, and a cruncher that hangs keeps
-// them waiting until it is ended. On Windows the lock is tailpack's alone:
-// run_program ignores its lock argument, and the job object ends the
+// keeps later runs waiting until it is done, and a cruncher that hangs
+// keeps them waiting until it is ended. On Windows the lock is tailpack's
+// alone: run_program ignores its lock argument, and the job object ends the
 // cruncher, and whatever it started, with tailpack.
 LockResult try_lock(const std::string& path, File& lock);
 
-// Waits until the lock that try_lock found Busy is free and takes it.
-bool wait_for_lock(const File& lock);
+// Waits until the lock that try_lock found Busy is free and takes it:
+// Locked, or why not (NoLocks or Unusable).
+LockResult wait_for_lock(const File& lock);
 
 // Releases the lock (where no program started here holds it too) and closes
 // its file.

@@ -59,6 +59,9 @@ struct Environment {
     std::optional<std::uint64_t> file_size_limit;
     // Run as this user and group id instead (needs root).
     std::optional<unsigned> user_id;
+    // Run with this umask (077: new files the user's alone). POSIX systems
+    // only.
+    std::optional<unsigned> umask;
     // Another tailpack binary to run than the one just built.
     std::optional<std::filesystem::path> program;
     // Called with the process id once the run has started, while it runs.

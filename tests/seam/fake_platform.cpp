@@ -460,7 +460,7 @@ bool replace_file(const std::string& from, const std::string& to)
 LockResult try_lock(const std::string& path, File& lock)
 {
     if (!fake::begin(Call::TryLock)) {
-        return fake::end(Call::TryLock, LockResult::CannotLock);
+        return fake::end(Call::TryLock, LockResult::Unusable);
     }
     if (!fake::folder_exists(fake::parent_of(path))) {
         fake::fail_with(Error::NoSuchFile);
@@ -476,9 +476,9 @@ LockResult try_lock(const std::string& path, File& lock)
     return fake::end(Call::TryLock, LockResult::Locked);
 }
 
-bool wait_for_lock(const File&)
+LockResult wait_for_lock(const File&)
 {
-    return true;
+    return LockResult::Locked;
 }
 
 void release_lock(File& lock)
