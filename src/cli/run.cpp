@@ -72,6 +72,7 @@ ExitStatus steps_under_temp_lock(const RunSettings& settings, const TempLock& lo
     if (status != StatusOk) {
         return status;
     }
+    // Open from here until the output has been read: to the end.
     CruncherFiles files;
     status = claim_cruncher_files(settings, files);
     if (status != StatusOk) {

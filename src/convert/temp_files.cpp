@@ -16,7 +16,10 @@
 // cruncher is about to write or read, in the moment between the removal of
 // the stale files and the cruncher's own open. So before the cruncher runs,
 // this run makes program.out itself, empty and its own alone (exomizer
-// opens it with fopen(name, "wb"), which truncates and keeps it), and it
+// opens it with fopen(name, "wb"), which truncates and keeps it), and keeps
+// it open until it has read it back, so that the file it finds then under
+// the name can be told from its own: while it is open, no other file can
+// get its inode, as one removed and made anew by the same user could. It
 // holds the name of the side file that exomizer 3 reads beside its input,
 // program.inp.inf (a load address), with a link to itself, which exomizer
 // cannot open and so takes for no side file.
@@ -149,12 +152,12 @@ ExitStatus claim_cruncher_files(const RunSettings& settings, CruncherFiles& file
     }
     files.side_file_held = true;
 
-    platform::File file;
-    bool made = platform::create_new_file(settings.temp_output_path, platform::NewFileAccess::Private, file);
+    bool made =
+        platform::create_new_file(settings.temp_output_path, platform::NewFileAccess::Private, files.output_file);
     if (made) {
-        made = platform::identify_file(file, files.output) && platform::close_file(file);
+        made = platform::identify_file(files.output_file, files.output);
         if (!made) {
-            file.reset();
+            files.output_file.reset();
             platform::remove_unfinished_file(settings.temp_output_path);
         }
     }
@@ -175,7 +178,9 @@ void release_cruncher_files(const RunSettings& settings, CruncherFiles& files, b
         files.side_file_held = false;
     }
     if (files.output_made && !cruncher_started) {
-        // As if it had never been made: reading it says so.
+        // As if it had never been made: reading it says so. Closed first:
+        // Windows removes no file that is open.
+        files.output_file.reset();
         platform::remove_file(settings.temp_output_path);
         files.output_made = false;
     }

@@ -48,7 +48,10 @@ ExitStatus remove_stale_files(const RunSettings& settings);
 // run before the cruncher starts so that nobody else can put anything there.
 struct CruncherFiles {
     bool output_made = false;
-    platform::FileIdentity output;  // program.out as this run made it
+    // program.out as this run made it, open (for the cruncher to open it
+    // too) from its making until this goes, after the run has read it.
+    platform::File output_file;
+    platform::FileIdentity output;
     bool side_file_held = false;
 };
 
@@ -63,7 +66,7 @@ ExitStatus check_temp_lock(const RunSettings& settings, const TempLock& lock);
 void report_first_temp_file_error(const RunSettings& settings, const std::string& path);
 
 // Makes program.out, empty and the user's alone, for the cruncher to write
-// into, and holds the side file's name with something the cruncher cannot
+// into, and keeps it open in `files` (see CruncherFiles); holds the side file's name with something the cruncher cannot
 // read. Status 4 when the side file's name cannot be held, 5 when program.out
 // cannot be made.
 ExitStatus claim_cruncher_files(const RunSettings& settings, CruncherFiles& files);

@@ -162,6 +162,10 @@ TEST_F(Neighbours, AnOutputFileThatIsNoLongerTheOneMadeIsNotRead)
     };
     const std::vector<Case> cases = {
         {"removed and made anew", "rm -f \"$5\"\nexec \"$standin\" \"$@\"\n"},
+        // The user's alone as before; a file system that gives a new file
+        // the inode of one just removed (ext4 does) would give it the old
+        // file's identity, were that not still open.
+        {"removed and made anew as it was", "rm -f \"$5\"\numask 077\nexec \"$standin\" \"$@\"\n"},
         {"opened to everyone", "\"$standin\" \"$@\" && chmod 666 \"$5\"\n"},
     };
     for (const Case& c : cases) {
