@@ -244,9 +244,12 @@ struct ProgramResult {
 // streams and environment. On POSIX it also holds the open lock file `lock`
 // (when given), and so does whatever it starts. When tailpack gets SIGINT,
 // SIGTERM or SIGHUP (Ctrl+C, Ctrl+Break or a closed console on Windows)
-// meanwhile, the program is ended and waited for, with what it started where
-// that has no side effects (on Windows the job object ends them all), and
-// the result says so.
+// meanwhile, the program is ended and waited for, and the result says so.
+// What the program started is ended with it where that touches nothing
+// else: on POSIX when tailpack has no controlling terminal (the program then
+// runs in a process group of its own); under a terminal the program alone,
+// never the process group, which holds the other commands of a pipeline
+// (tailpack ... | tee log). On Windows the job object ends them all.
 ProgramResult run_program(const std::vector<std::string>& arguments, const File* lock);
 
 // --- Interruptions while a file is written ---------------------------------

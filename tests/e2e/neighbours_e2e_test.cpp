@@ -133,6 +133,57 @@ TEST_F(Neighbours, AnInterruptedRunEndsWhatItsCruncherStartedToo)
     EXPECT_FALSE(fs::exists(temp / "program.inp.inf"));
 }
 
+TEST_F(Neighbours, AnInterruptedRunInAPipelineUnderATerminalEndsItsCruncherAndNotThePipeline)
+{
+    // An interactive shell's job: a process group of its own for the
+    // pipeline, which tailpack leads, on a terminal (script's pty).
+    const char* const script = "/usr/bin/script";
+    if (!fs::exists(script) || std::system("/usr/bin/script -qec true /dev/null </dev/null >/dev/null 2>&1") != 0 ||
+        std::system("command -v bash >/dev/null") != 0) {
+        E2E_SKIP_OR_FAIL("AnInterruptedRunInAPipelineUnderATerminalEndsItsCruncherAndNotThePipeline needs a "
+                         "terminal, through script (util-linux), and bash");
+    }
+    write_file(scratch / "A#060800", counting_image(64));
+    const fs::path pid_file = scratch / "tailpack.pid";
+    use_script_cruncher(scratch, environment, "echo $PPID >'" + pid_file.string() + "'\nexec \"$standin\" \"$@\"\n");
+    environment.extra["STANDIN_DELAY_MS"] = "20000";
+    environment.extra["TAILPACK"] = TAILPACK_BINARY;
+    environment.program = script;
+    std::thread interrupter;
+    environment.on_start = [&](long) {
+        interrupter = std::thread([&] {
+            // The cruncher starts once the wrapper has written tailpack's pid.
+            for (int i = 0; i < 1000; ++i) {
+                const std::optional<Bytes> line = read_file(pid_file);
+                if (line && !line->empty() && line->back() == '\n') {
+                    send_signal(std::stol(std::string(line->begin(), line->end())), 15);  // SIGTERM, to it alone
+                    return;
+                }
+                std::this_thread::sleep_for(10ms);
+            }
+        });
+    };
+    const std::string pipeline = "bash -c 'set -m; \"$TAILPACK\" A#060800 out | { cat >log; echo reader-done >>log; }; "
+                                 "echo \"${PIPESTATUS[0]}\" >status'";
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome outcome = run_tailpack({"-qec", pipeline, "/dev/null"}, environment, scratch.dir());
+    interrupter.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);  // the cruncher was ended
+    EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    // The reader saw the end of tailpack's output, and the stand-in's line
+    // when it came that far, and went on.
+    const std::optional<Bytes> logged = read_file(scratch / "log");
+    ASSERT_TRUE(logged);
+    const std::string text(logged->begin(), logged->end());
+    const std::string head = executing("0x0800");
+    const std::string tail = "reader-done\n";
+    EXPECT_EQ(text.substr(0, head.size()), head) << text;
+    ASSERT_GE(text.size(), head.size() + tail.size()) << text;
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+    EXPECT_EQ(read_file(scratch / "status"), (Bytes{'1', '4', '3', '\n'}));  // 128 + SIGTERM
+    EXPECT_EQ(read_file(temp / "program.out"), Bytes{});
+}
+
 TEST_F(Neighbours, TheCruncherFindsItsOutputMadePrivateAndItsSideFileHeld)
 {
     // A side file planted beside the input (exomizer 3 reads IN.inf for a
