@@ -309,6 +309,22 @@ TEST(Failure, CruncherOutputBehindASymlinkIsNotFollowed)
     EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
 }
 
+TEST(Failure, AStaleSideFileThatCannotBeRemovedEndsTheRunAsTheInputFileWould)
+{
+    // A folder under the name of the side file that the cruncher reads
+    // beside its input.
+    ScratchRun r;
+    r.log_standin();
+    fs::create_directory(r.temp / "program.inp.inf");
+    const Outcome outcome = r.run();
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Could not delete the temp file left by an earlier run.\n" + r.temp_file("program.inp.inf") +
+                               ": " + expected_error(ErrorKind::IsAFolder) + "\n");
+    EXPECT_FALSE(r.cruncher_ran());
+    EXPECT_TRUE(fs::is_directory(r.temp / "program.inp.inf"));
+}
+
 TEST(Failure, AnOutputFolderThatIsNotThereEndsTheRunBeforeTheCrunch)
 {
     enum class Made { Nothing, FileNODIR, FolderNodir };

@@ -205,6 +205,20 @@ TEST_F(Neighbours, TheCruncherFindsItsOutputMadePrivateAndItsSideFileHeld)
     EXPECT_EQ(fs::status(temp / "program.out").permissions() & fs::perms::all, fs::perms(0600));
 }
 
+TEST_F(Neighbours, TheTempFilesAreTheUsersToReadAndWriteWhateverTheUmask)
+{
+    // A umask that takes the user's own right to write away: the temp files
+    // are made 0600 all the same, the output file as the umask has it.
+    write_file(scratch / "A#060800", counting_image(64));
+    environment.umask = 0277;
+    const Outcome outcome = run();
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(fs::status(temp / "program.inp").permissions() & fs::perms::all, fs::perms(0600));
+    EXPECT_EQ(fs::status(temp / "program.out").permissions() & fs::perms::all, fs::perms(0600));
+    EXPECT_EQ(fs::status(scratch / "OUT#fc0801").permissions() & fs::perms::all, fs::perms(0400));
+}
+
 TEST_F(Neighbours, AnOutputFileThatIsNoLongerTheOneMadeIsNotRead)
 {
     struct Case {
