@@ -387,7 +387,7 @@ protected:
             return;
         }
         if (!running_as_root()) {
-            GTEST_SKIP() << "Neighbour needs root, to act as two other users";
+            E2E_SKIP_OR_FAIL("Neighbour needs root, to act as two other users");
         }
         // Everything the victim's run needs is open to it, its own copies of
         // the binaries included.
@@ -415,7 +415,7 @@ protected:
 TEST_F(Neighbour, CanNeitherLinkNorWriteTheCrunchersOutput)
 {
     if (std::system("command -v setpriv >/dev/null") != 0) {
-        GTEST_SKIP() << "CanNeitherLinkNorWriteTheCrunchersOutput needs setpriv (util-linux)";
+        E2E_SKIP_OR_FAIL("CanNeitherLinkNorWriteTheCrunchersOutput needs setpriv (util-linux)");
     }
     const Bytes image = counting_image(500);
     write_file(scratch / "A#060800", image);

@@ -235,7 +235,7 @@ protected:
             GTEST_SKIP() << "OtherUser plants files as another user by POSIX user ids";
         }
         if (!running_as_root()) {
-            GTEST_SKIP() << "OtherUser needs root, to plant files as another user";
+            E2E_SKIP_OR_FAIL("OtherUser needs root, to plant files as another user");
         }
     }
 };
