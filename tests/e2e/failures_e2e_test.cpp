@@ -340,9 +340,8 @@ TEST(Failure, AnOutputFolderThatIsNotThereEndsTheRunBeforeTheCrunch)
     } else {
         // Where names ignore case, "nodir" is "NODIR" and the run goes on.
         cases.push_back({"a file in its place", Made::FileNODIR, "NODIR/OUT#fc0801: Not a directory\n"});
-        cases.push_back({"only its lower-case name", Made::FolderNodir,
-                         missing + "The whole BASENAME is upper-cased, its folders too: 'nodir/out' gives "
-                                   "'NODIR/OUT#fc0801'.\n"});
+        cases.push_back(
+            {"only its lower-case name", Made::FolderNodir, missing + upper_cased("nodir/out", "NODIR/OUT#fc0801")});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -70,6 +70,28 @@ inline std::string wrote_more(const std::string& name, std::size_t length, std::
            "-byte image it unpacks).\n";
 }
 
+// A lock file in TEMP that is there and cannot be used: "Could not lock
+// 'TEMP/tailpack.lock' (WHY): set TEMP to a folder of your own.", WHY the
+// system's text or "not a regular file".
+inline std::string could_not_lock(const std::string& temp, const std::string& why)
+{
+    return "Could not lock '" + temp + "/tailpack.lock' (" + why + "): set TEMP to a folder of your own.\n";
+}
+
+// After the two lines of a stale temp file that cannot be removed, when it
+// is another user's.
+inline std::string another_users_files(const std::string& temp)
+{
+    return "Set TEMP to a folder of your own: another user's run left its files in '" + temp + "'.\n";
+}
+
+// After the error for an output folder that is not there, when the folder
+// as given is.
+inline std::string upper_cased(const std::string& base_name, const std::string& output_name)
+{
+    return "The whole BASENAME is upper-cased, its folders too: '" + base_name + "' gives '" + output_name + "'.\n";
+}
+
 }  // namespace e2e
 
 #endif

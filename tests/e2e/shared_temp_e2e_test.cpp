@@ -113,12 +113,6 @@ TEST(SharedTemp, ARunWaitsForTheLockBeforeItTouchesTheTempFilesAndSaysSoOnce)
     EXPECT_TRUE(fs::exists(temp / "tailpack.lock"));  // left in place
 }
 
-// "Could not lock 'PATH' (WHY): set TEMP to a folder of your own.\n"
-std::string could_not_lock(const fs::path& temp, const std::string& why)
-{
-    return "Could not lock '" + in_temp(temp, "tailpack.lock") + "' (" + why + "): set TEMP to a folder of your own.\n";
-}
-
 TEST(SharedTemp, ALockFileThatCannotBeUsedEndsTheRunWhereTheInputFileWouldBeMade)
 {
     enum class Planted { Folder, DanglingLink, LinkToAFile, Fifo };
@@ -153,7 +147,7 @@ TEST(SharedTemp, ALockFileThatCannotBeUsedEndsTheRunWhereTheInputFileWouldBeMade
         const Outcome outcome = r.run();
         EXPECT_EQ(outcome.status, 4);
         EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err, could_not_lock(r.temp, c.why));
+        EXPECT_EQ(outcome.err, could_not_lock(r.temp.string(), c.why));
         EXPECT_FALSE(r.cruncher_ran());
         // Without the lock they may be another run's: they stay.
         EXPECT_EQ(read_file(r.temp / "program.inp"), stale);
@@ -266,10 +260,8 @@ TEST_F(OtherUser, AProgramOutLeftInAStickyTempByAnotherUserIsRefused)
     EXPECT_EQ(outcome.status, 5);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "Could not delete the temp file left by an earlier run.\n" +
-                               (temp / "program.out").string() +
-                               ": Operation not permitted\nSet TEMP to a folder of your own: another user's run "
-                               "left its files in '" +
-                               temp.string() + "'.\n");
+                               (temp / "program.out").string() + ": Operation not permitted\n" +
+                               another_users_files(temp.string()));
     EXPECT_EQ(read_file(temp / "program.out"), planted);
     EXPECT_FALSE(fs::exists(scratch / "OUT#fc0801"));
 }
@@ -310,7 +302,7 @@ TEST_F(OtherUser, ALockFileThatTheUserMayNotReadEndsTheRun)
     const Outcome outcome = shared.run("out");
     EXPECT_EQ(outcome.status, 4);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, could_not_lock(shared.temp, "Permission denied"));
+    EXPECT_EQ(outcome.err, could_not_lock(shared.temp.string(), "Permission denied"));
     EXPECT_EQ(names_in(shared.temp), std::vector<std::string>{"tailpack.lock"});
 }
 
@@ -328,10 +320,8 @@ TEST_F(OtherUser, ALockFileMadeUnderAUmaskOf077IsOpenToTheNextUser)
     EXPECT_EQ(outcome.status, 4);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "Could not delete the temp file left by an earlier run.\n" +
-                               in_temp(shared.temp, "program.inp") +
-                               ": Operation not permitted\nSet TEMP to a folder of your own: another user's run "
-                               "left its files in '" +
-                               shared.temp.string() + "'.\n");
+                               in_temp(shared.temp, "program.inp") + ": Operation not permitted\n" +
+                               another_users_files(shared.temp.string()));
 }
 
 TEST_F(OtherUser, ACruncherOutputOwnedByAnotherUserIsNotRead)
