@@ -46,8 +46,13 @@ namespace {
 ExitStatus steps_under_temp_lock(const RunSettings& settings, const TempLock& lock, ImageBuffer& image,
                                  StagedImage& staged, ConvertedProgram& program)
 {
-    // Files left by an earlier run must never be taken for this run's.
-    ExitStatus status = remove_stale_files(settings);
+    // Files left by an earlier run must never be taken for this run's; but
+    // without a lock that can be used they may be another run's, and stay
+    // (the run ends where the input file would be made).
+    ExitStatus status = StatusOk;
+    if (lock.unusable_because.empty()) {
+        status = remove_stale_files(settings);
+    }
     if (status != StatusOk) {
         return status;
     }
@@ -63,13 +68,21 @@ ExitStatus steps_under_temp_lock(const RunSettings& settings, const TempLock& lo
         return StatusBadAddress;
     }
 
-    status = stage_image(settings, tail.load_address, image, staged);
+    status = stage_image(settings, tail.load_address, lock, image, staged);
     if (status != StatusOk) {
         return status;
     }
+    // Open from here until the output has been read: to the end.
     CruncherFiles files;
     status = claim_cruncher_files(settings, files);
     if (status != StatusOk) {
+        return status;
+    }
+    // A program that could not be written is not worth the crunch and the
+    // check.
+    status = check_output_folder(settings);
+    if (status != StatusOk) {
+        release_cruncher_files(settings, files, false);
         return status;
     }
     bool started = false;
@@ -113,7 +126,7 @@ ExitStatus run(int argc, char** argv)
     if (status != StatusOk) {
         return status;
     }
-    return write_output(settings, program);
+    return write_output(settings, program, staged.data_length);
 }
 
 }  // namespace tailpack

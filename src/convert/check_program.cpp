@@ -4,6 +4,8 @@
 // enters it. A program that fails it is not written. One that passes is then
 // followed past its entry, which can only add a warning, the last of the
 // check's.
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "apple2/follow_program.h"
@@ -18,7 +20,7 @@ namespace tailpack {
 
 namespace {
 
-constexpr double kAppleClockHz = 1'023'000.0;
+constexpr std::uint64_t kAppleClockHz = 1'023'000;  // cycles a second
 
 // An image of no bytes: nothing was staged, so nothing can be entered.
 void warn_if_empty(const StagedImage& staged)
@@ -29,6 +31,15 @@ void warn_if_empty(const StagedImage& staged)
 }
 
 }  // namespace
+
+std::string seconds_on_apple2(std::uint64_t cycles)
+{
+    // Two significant digits below a second (0.041, not 0.0), tenths above.
+    const double seconds = static_cast<double>(cycles) / static_cast<double>(kAppleClockHz);
+    char text[32];
+    std::snprintf(text, sizeof text, cycles < kAppleClockHz ? "%#.2g" : "%.1f", seconds);
+    return text;
+}
 
 std::string entry_brk_warning(const ImageBuffer& image, const StagedImage& staged)
 {
@@ -89,9 +100,9 @@ ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& ima
     if (staged.data_length > 1) {
         where += "-" + apple2::hex(staged_end(staged) - 1, 4);
     }
-    progress("Verified: unpacks %s and enters at %04X (%llu cycles, %.1f s on a 1.023 MHz Apple II).", where.c_str(),
+    progress("Verified: unpacks %s and enters at %04X (%llu cycles, %s s on a 1.023 MHz Apple II).", where.c_str(),
              staged.start_address, static_cast<unsigned long long>(report.cycles),
-             static_cast<double>(report.cycles) / kAppleClockHz);
+             seconds_on_apple2(report.cycles).c_str());
     return StatusOk;
 }
 

@@ -3,6 +3,7 @@
 #ifndef TAILPACK_CONVERT_CHECK_PROGRAM_H
 #define TAILPACK_CONVERT_CHECK_PROGRAM_H
 
+#include <cstdint>
 #include <string>
 
 #include "convert/convert_output.h"
@@ -17,6 +18,11 @@ namespace tailpack {
 // before anything is written; then follows a program that passed past its
 // entry, which can add a warning but never changes the status.
 ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& image, const StagedImage& staged);
+
+// The time `cycles` take on a 1.023 MHz Apple II, in seconds, as the
+// Verified line gives it: two significant digits below a second ("0.041"),
+// tenths from there on ("2.5").
+std::string seconds_on_apple2(std::uint64_t cycles);
 
 // The warning (without "WARNING: ") for a program whose entry, inside the
 // staged image, holds 00 (BRK); empty otherwise.

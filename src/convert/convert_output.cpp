@@ -119,7 +119,42 @@ ExitStatus convert_output(const RunSettings& settings, const CruncherFiles& file
     return StatusOk;
 }
 
-ExitStatus write_output(const RunSettings& settings, const ConvertedProgram& program)
+ExitStatus check_output_folder(const RunSettings& settings)
+{
+    const std::string output_name = make_output_name(settings.base_name);
+    if (platform::can_create_files_in(platform::folder_of(output_name))) {
+        return StatusOk;
+    }
+    report_system_error(output_name);
+    // "out/hello" gives "OUT/HELLO#fc0801", which surprises where "out" is
+    // there and "OUT" is not: names whose case matters.
+    const std::string given_folder = platform::folder_of(settings.base_name);
+    if (!given_folder.empty() && platform::is_searchable_folder(given_folder) &&
+        !platform::is_searchable_folder(platform::folder_of(output_name))) {
+        error("The whole BASENAME is upper-cased, its folders too: '%s' gives '%s'.", settings.base_name.c_str(),
+              output_name.c_str());
+    }
+    return StatusOutputCreate;
+}
+
+namespace {
+
+// The last line of a run that wrote its program: what it wrote, and whether
+// the program came out larger than the image, as the stand-in's and some
+// small or already packed images do.
+void report_written(const std::string& output_name, std::size_t length, std::size_t image_length)
+{
+    if (length > image_length) {
+        progress("Wrote '%s' (%zu bytes, more than the %zu-byte image it unpacks).", output_name.c_str(), length,
+                 image_length);
+    } else {
+        progress("Wrote '%s' (%zu bytes).", output_name.c_str(), length);
+    }
+}
+
+}  // namespace
+
+ExitStatus write_output(const RunSettings& settings, const ConvertedProgram& program, std::size_t image_length)
 {
     const std::string output_name = make_output_name(settings.base_name);
     const ByteSpan data = {program.data.data(), program.data.size()};
@@ -134,6 +169,7 @@ ExitStatus write_output(const RunSettings& settings, const ConvertedProgram& pro
                 return static_cast<ExitStatus>(kSignalStatusBase + signal_number);
             }
             if (platform::replace_file(new_name, output_name)) {
+                report_written(output_name, program.data.size(), image_length);
                 return StatusOk;
             }
             platform::remove_unfinished_file(new_name);

@@ -3,6 +3,7 @@
 #ifndef TAILPACK_CONVERT_CONVERT_OUTPUT_H
 #define TAILPACK_CONVERT_CONVERT_OUTPUT_H
 
+#include <cstddef>
 #include <string>
 
 #include "convert/exit_status.h"
@@ -23,12 +24,19 @@ struct ConvertedProgram {
 // made, and patches SYS into CALL, in memory.
 ExitStatus convert_output(const RunSettings& settings, const CruncherFiles& files, ConvertedProgram& program);
 
+// Before the cruncher runs: whether the output name's folder takes new
+// files. When not, the system's error for the output name, and a word on the
+// upper-casing where the folder as given is there and the upper-cased one
+// is not; StatusOutputCreate.
+ExitStatus check_output_folder(const RunSettings& settings);
+
 // Writes the program under the output name: into a new file of its own in
 // the same folder ("tailpack-PID.tmp"), flushed, then renamed over the name,
 // so that the name never holds a partial program and an older file stays
 // until the new one is whole. Interrupted meanwhile, it removes the new file
-// and ends with kSignalStatusBase + the signal.
-ExitStatus write_output(const RunSettings& settings, const ConvertedProgram& program);
+// and ends with kSignalStatusBase + the signal. Its last line says what it
+// wrote, and whether that is more than the image_length bytes it unpacks.
+ExitStatus write_output(const RunSettings& settings, const ConvertedProgram& program, std::size_t image_length);
 
 // The name of the new file for `output_name` before it is renamed into
 // place: in the same folder, short, so that any output name that can be

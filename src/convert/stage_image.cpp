@@ -131,7 +131,8 @@ std::string image_end_warning(const StagedImage& staged)
            ", past BFFF: it would be unpacked into the I/O space at C000.";
 }
 
-ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address, ImageBuffer& image, StagedImage& staged)
+ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address, const TempLock& lock,
+                       ImageBuffer& image, StagedImage& staged)
 {
     ExitStatus status = read_source(settings.source_path, image);
     if (status != StatusOk) {
@@ -152,6 +153,10 @@ ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address, 
     const std::string end_warning = image_end_warning(staged);
     if (!end_warning.empty()) {
         warning("%s", end_warning.c_str());
+    }
+    status = check_temp_lock(settings, lock);
+    if (status != StatusOk) {
+        return status;
     }
     return write_cruncher_input(settings, image, staged);
 }

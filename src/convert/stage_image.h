@@ -10,6 +10,7 @@
 #include "convert/exit_status.h"
 #include "convert/image_buffer.h"
 #include "convert/run_settings.h"
+#include "convert/temp_files.h"
 
 namespace tailpack {
 
@@ -29,9 +30,10 @@ inline unsigned long staged_end(const StagedImage& staged)
 }
 
 // Reads the source file, leaves in `image` the program without the file's
-// header (see locate_image), applies "-s" and writes the cruncher input file.
-ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address, ImageBuffer& image,
-                       StagedImage& staged);
+// header (see locate_image), applies "-s" and writes the cruncher input file,
+// where `lock` allows (see check_temp_lock).
+ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address, const TempLock& lock,
+                       ImageBuffer& image, StagedImage& staged);
 
 // For a source named without a tail: says which tail its AppleSingle header
 // names, if it names one that tailpack can take. Says nothing otherwise, nor

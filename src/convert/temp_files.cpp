@@ -5,17 +5,21 @@
 // leaves them for a look afterwards. Two runs at once (make -j) would delete
 // and overwrite each other's files, so a run holds a lock on the file
 // tailpack.lock in that directory from before it removes the stale files
-// until it has read the cruncher's output. The cruncher holds the lock too,
-// and so does anything it starts: a cruncher that outlives its run (the run
-// was killed with SIGKILL, or a wrapper script did not pass an interruption
-// on) keeps later runs waiting until it has written its file, rather than
-// writing over theirs. The lock file stays in place.
+// until it has read the cruncher's output. On POSIX systems the cruncher
+// holds the lock too, and so does anything it starts: a cruncher that
+// outlives its run (the run was killed with SIGKILL, or a wrapper script did
+// not pass an interruption on) keeps later runs waiting until it has written
+// its file, rather than writing over theirs. On Windows the cruncher never
+// outlives its run (see platform.h). The lock file stays in place.
 //
 // In a shared /tmp another user could put a file or a link under a name the
 // cruncher is about to write or read, in the moment between the removal of
 // the stale files and the cruncher's own open. So before the cruncher runs,
 // this run makes program.out itself, empty and its own alone (exomizer
-// opens it with fopen(name, "wb"), which truncates and keeps it), and it
+// opens it with fopen(name, "wb"), which truncates and keeps it), and keeps
+// it open until it has read it back, so that the file it finds then under
+// the name can be told from its own: while it is open, no other file can
+// get its inode, as one removed and made anew by the same user could. It
 // holds the name of the side file that exomizer 3 reads beside its input,
 // program.inp.inf (a load address), with a link to itself, which exomizer
 // cannot open and so takes for no side file.
@@ -71,28 +75,36 @@ TempLock lock_temp_directory(const RunSettings& settings)
     if (result == platform::LockResult::Busy) {
         progress("Waiting for another tailpack run to finish with the temp files in '%s'.", settings.temp_dir.c_str());
         flush_messages();
-        if (platform::wait_for_lock(lock.file)) {
-            result = platform::LockResult::Locked;
-        } else {
-            platform::release_lock(lock.file);
-            result = platform::LockResult::CannotLock;
-        }
+        result = platform::wait_for_lock(lock.file);
     }
-    switch (result) {
-    case platform::LockResult::Locked: lock.held = true; break;
-    case platform::LockResult::CannotLock:
-        if (!platform::is_searchable_folder(settings.temp_dir)) {
-            break;  // creating the input file will say what is wrong
-        }
+    if (result == platform::LockResult::Locked) {
+        lock.held = true;
+        return lock;
+    }
+    if (lock.file.is_open()) {
+        platform::release_lock(lock.file);
+    }
+    if (result == platform::LockResult::NoLocks) {
         warning("could not lock '%s' (%s): another run that uses the same TEMP may change this run's temp files.",
                 path.c_str(), platform::last_error_text().c_str());
-        break;
-    case platform::LockResult::NoLockFile:
-    case platform::LockResult::Busy:
-        // No directory to share: creating the input file will say so.
-        break;
+    } else if (result == platform::LockResult::Unusable) {
+        lock.unusable_because = platform::last_error_text();
+    } else if (result == platform::LockResult::NotRegularFile) {
+        lock.unusable_because = "not a regular file";
     }
+    // NoLockFile: a TEMP that is missing or takes no files, which making the
+    // input file reports.
     return lock;
+}
+
+ExitStatus check_temp_lock(const RunSettings& settings, const TempLock& lock)
+{
+    if (lock.unusable_because.empty()) {
+        return StatusOk;
+    }
+    error("Could not lock '%s' (%s): set TEMP to a folder of your own.", lock_file_path(settings).c_str(),
+          lock.unusable_because.c_str());
+    return StatusTempInputCreate;
 }
 
 void unlock_temp_directory(TempLock& lock)
@@ -119,6 +131,12 @@ ExitStatus remove_stale_files(const RunSettings& settings)
             platform::is_searchable_folder(settings.temp_dir)) {
             error("Could not delete the temp file left by an earlier run.");
             report_system_error(path);
+            if (platform::owned_by_another_user(path)) {
+                // It stays until its owner removes it: no later run here
+                // gets past it either.
+                error("Set TEMP to a folder of your own: another user's run left its files in '%s'.",
+                      settings.temp_dir.c_str());
+            }
             return status;
         }
     }
@@ -134,12 +152,12 @@ ExitStatus claim_cruncher_files(const RunSettings& settings, CruncherFiles& file
     }
     files.side_file_held = true;
 
-    platform::File file;
-    bool made = platform::create_new_file(settings.temp_output_path, platform::NewFileAccess::Private, file);
+    bool made =
+        platform::create_new_file(settings.temp_output_path, platform::NewFileAccess::Private, files.output_file);
     if (made) {
-        made = platform::identify_file(file, files.output) && platform::close_file(file);
+        made = platform::identify_file(files.output_file, files.output);
         if (!made) {
-            file.reset();
+            files.output_file.reset();
             platform::remove_unfinished_file(settings.temp_output_path);
         }
     }
@@ -160,7 +178,9 @@ void release_cruncher_files(const RunSettings& settings, CruncherFiles& files, b
         files.side_file_held = false;
     }
     if (files.output_made && !cruncher_started) {
-        // As if it had never been made: reading it says so.
+        // As if it had never been made: reading it says so. Closed first:
+        // Windows removes no file that is open.
+        files.output_file.reset();
         platform::remove_file(settings.temp_output_path);
         files.output_made = false;
     }

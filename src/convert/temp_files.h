@@ -4,6 +4,8 @@
 #ifndef TAILPACK_CONVERT_TEMP_FILES_H
 #define TAILPACK_CONVERT_TEMP_FILES_H
 
+#include <string>
+
 #include "convert/exit_status.h"
 #include "convert/run_settings.h"
 #include "platform/platform.h"
@@ -17,17 +19,23 @@ void set_temp_paths(const char* temp_env, RunSettings& settings);
 
 // The lock that keeps runs sharing a temporary directory from using its
 // files at the same time, held from before the stale files are removed until
-// the cruncher's output has been read, and by the cruncher and whatever it
-// starts for as long as they run.
+// the cruncher's output has been read, and on POSIX systems by the cruncher
+// and whatever it starts for as long as they run (see platform::try_lock).
 struct TempLock {
     bool held = false;
     platform::File file;
+    // Why the lock file that stands there cannot be used ("Is a directory",
+    // "not a regular file"); empty when it can, or where there is none.
+    std::string unusable_because;
 };
 
 // Takes the lock, waiting for another run that holds it (and saying so);
-// where the file system cannot lock, the run goes on after a warning. A TEMP
-// that is no searchable folder gets no warning: creating the input file
-// says what is wrong.
+// where the file system cannot lock, the run goes on after a warning. A lock
+// file that is there and cannot be used (a directory, a link, a FIFO, one
+// this user may not read) is noted silently: check_temp_lock then ends the
+// run where the input file would be made, and the stale files, which may be
+// another run's, stay. A TEMP that is no searchable folder or takes no files
+// gets nothing: creating the input file says what is wrong.
 TempLock lock_temp_directory(const RunSettings& settings);
 void unlock_temp_directory(TempLock& lock);
 
@@ -40,9 +48,17 @@ ExitStatus remove_stale_files(const RunSettings& settings);
 // run before the cruncher starts so that nobody else can put anything there.
 struct CruncherFiles {
     bool output_made = false;
-    platform::FileIdentity output;  // program.out as this run made it
+    // program.out as this run made it, open (for the cruncher to open it
+    // too) from its making until this goes, after the run has read it.
+    platform::File output_file;
+    platform::FileIdentity output;
     bool side_file_held = false;
 };
+
+// Before the input file is made: StatusOk when the lock could be used, or
+// could not be had at all; otherwise "Could not lock 'PATH' (WHY): set TEMP
+// to a folder of your own." and StatusTempInputCreate.
+ExitStatus check_temp_lock(const RunSettings& settings, const TempLock& lock);
 
 // The error for a file of the cruncher's input (program.inp or its side
 // file) that could not be made: "Could not open the first temp file.  Is
@@ -50,7 +66,7 @@ struct CruncherFiles {
 void report_first_temp_file_error(const RunSettings& settings, const std::string& path);
 
 // Makes program.out, empty and the user's alone, for the cruncher to write
-// into, and holds the side file's name with something the cruncher cannot
+// into, and keeps it open in `files` (see CruncherFiles); holds the side file's name with something the cruncher cannot
 // read. Status 4 when the side file's name cannot be held, 5 when program.out
 // cannot be made.
 ExitStatus claim_cruncher_files(const RunSettings& settings, CruncherFiles& files);

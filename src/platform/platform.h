@@ -93,8 +93,14 @@ std::string last_error_text();
 enum class RemoveResult { Removed, NotThere, Failed };
 
 // Removes a file (never a directory). A file that is not there is no
-// failure of its own.
+// failure of its own, also where the system refuses the removal for another
+// reason first (a read-only file system).
 RemoveResult remove_file(const std::string& path);
+
+// Whether the file at `path` (a link itself, not what it points to)
+// belongs to another user than the one running tailpack. False when it
+// cannot be told; the last error may change.
+bool owned_by_another_user(const std::string& path);
 
 // Whether `path` names a folder whose files can be reached.
 bool is_searchable_folder(const std::string& path);
@@ -102,6 +108,13 @@ bool is_searchable_folder(const std::string& path);
 // The folder part of a path, separator included: "out/" for "out/demo", ""
 // for a bare name.
 std::string folder_of(const std::string& path);
+
+// Whether files can be made in `folder` (as folder_of gives it; "" is the
+// current folder): on POSIX by the system's own test of the user's rights,
+// which also sees a read-only file system; on Windows, whose folders take
+// files whatever their attributes say, whether it is there. False, with the
+// error that making a file there would give, when not.
+bool can_create_files_in(const std::string& folder);
 
 // Removes a file that this run made and could not finish. The error that
 // made it fail stays the last error.
@@ -181,23 +194,31 @@ bool replace_file(const std::string& from, const std::string& to);
 
 enum class LockResult {
     Locked,
-    Busy,        // another process holds it; wait_for_lock waits
-    NoLockFile,  // the lock file cannot be opened: the directory is missing or read-only
-    CannotLock,  // the file system does not lock; last_error_text() says why
+    Busy,            // another process holds it; wait_for_lock waits
+    NoLockFile,      // none is there, and none can be made: the directory is missing, unwritable or read-only
+    NoLocks,         // the file system does not lock; last_error_text() says why
+    Unusable,        // the file there cannot be opened or locked (a directory, a link, no permission):
+                     // last_error_text() says why
+    NotRegularFile,  // a FIFO, device or socket stands under the name
 };
 
-// Opens or creates the lock file at `path` and tries to take an exclusive
-// lock on it without waiting. The lock file itself is left in place. The
-// lock lasts while any process holds the open file: tailpack until it
-// releases it or ends, however it ends, and a program started by
+// Opens the lock file at `path`, or makes it, readable by every user
+// whatever the umask (0644 on POSIX), and tries to take an exclusive lock on
+// it without waiting. Any user who may read the file can lock it: the lock
+// needs no right to write. The lock file itself is left in place. The lock
+// lasts while any process holds the open file: tailpack until it releases
+// it or ends, however it ends, and on POSIX also a program started by
 // run_program with the lock to hold, and whatever that program starts,
-// until each has ended. So a cruncher that outlives a killed tailpack keeps
-// later runs waiting until it is done; a cruncher that hangs keeps them
-// waiting until it is ended.
+// until each has ended. So there a cruncher that outlives a killed tailpack
+// keeps later runs waiting until it is done, and a cruncher that hangs
+// keeps them waiting until it is ended. On Windows the lock is tailpack's
+// alone: run_program ignores its lock argument, and the job object ends the
+// cruncher, and whatever it started, with tailpack.
 LockResult try_lock(const std::string& path, File& lock);
 
-// Waits until the lock that try_lock found Busy is free and takes it.
-bool wait_for_lock(const File& lock);
+// Waits until the lock that try_lock found Busy is free and takes it:
+// Locked, or why not (NoLocks or Unusable).
+LockResult wait_for_lock(const File& lock);
 
 // Releases the lock (where no program started here holds it too) and closes
 // its file.
@@ -223,9 +244,12 @@ struct ProgramResult {
 // streams and environment. On POSIX it also holds the open lock file `lock`
 // (when given), and so does whatever it starts. When tailpack gets SIGINT,
 // SIGTERM or SIGHUP (Ctrl+C, Ctrl+Break or a closed console on Windows)
-// meanwhile, the program is ended and waited for, with what it started where
-// that has no side effects (on Windows the job object ends them all), and
-// the result says so.
+// meanwhile, the program is ended and waited for, and the result says so.
+// What the program started is ended with it where that touches nothing
+// else: on POSIX when tailpack has no controlling terminal (the program then
+// runs in a process group of its own); under a terminal the program alone,
+// never the process group, which holds the other commands of a pipeline
+// (tailpack ... | tee log). On Windows the job object ends them all.
 ProgramResult run_program(const std::vector<std::string>& arguments, const File* lock);
 
 // --- Interruptions while a file is written ---------------------------------

@@ -53,7 +53,19 @@ RemoveResult remove_file(const std::string& path)
         return RemoveResult::NotThere;
     }
     fail();
+    // A read-only file system refuses to remove even a name that is not
+    // there (EROFS): nothing was there to remove.
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        return RemoveResult::NotThere;
+    }
     return RemoveResult::Failed;
+}
+
+bool owned_by_another_user(const std::string& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && status.st_uid != ::geteuid();
 }
 
 bool is_searchable_folder(const std::string& path)
@@ -67,6 +79,15 @@ std::string folder_of(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool can_create_files_in(const std::string& folder)
+{
+    // "out/." is no folder, with the error a file made in it gets, unless
+    // "out" is one; the test is of the user's effective rights, as the
+    // making of the file would be.
+    const std::string path = folder + ".";
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0 || fail();
 }
 
 void remove_unfinished_file(const std::string& path)
@@ -203,29 +224,86 @@ bool replace_file(const std::string& from, const std::string& to)
     return ::rename(from.c_str(), to.c_str()) == 0 || fail();
 }
 
+namespace {
+
+// Opens the lock file, or makes it. Made here, it is readable by everyone
+// whatever the umask (a umask of 077 would lock every other user out); it
+// is opened for writing where the user may, which some file systems (NFS)
+// want for the lock, and for reading alone where not, which is enough for
+// flock elsewhere. -1, with the error kept, when it cannot be.
+int open_lock_file(const std::string& path)
+{
+    constexpr int kFlags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;  // never a link; a FIFO never waits
+    // Made or removed by another run in between, it is looked for again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = ::open(path.c_str(), O_RDWR | kFlags);
+        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+            fd = ::open(path.c_str(), O_RDONLY | kFlags);
+        }
+        if (fd >= 0) {
+            return fd;
+        }
+        if (errno != ENOENT) {
+            fail();
+            return -1;
+        }
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, 0644);
+        if (fd >= 0) {
+            ::fchmod(fd, 0644);
+            return fd;
+        }
+        if (errno != EEXIST) {
+            fail();
+            return -1;
+        }
+    }
+    fail();
+    return -1;
+}
+
+// What a failed flock says: a file system without locks, or a lock this
+// run cannot have.
+LockResult lock_failure()
+{
+    fail();
+    return g_last_error == ENOLCK || g_last_error == EOPNOTSUPP || g_last_error == ENOTSUP ? LockResult::NoLocks
+                                                                                           : LockResult::Unusable;
+}
+
+}  // namespace
+
 LockResult try_lock(const std::string& path, File& lock)
 {
-    // Any user may share the directory, so the file is made for all; one
-    // that another user made may be open to us for reading only, which is
-    // enough for flock.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    }
+    const int fd = open_lock_file(path);
     if (fd < 0) {
-        fail();
-        return errno == ENOENT || errno == ENOTDIR ? LockResult::NoLockFile : LockResult::CannotLock;
+        // A name that is there (a directory, a link, a file the user may not
+        // read) is a lock file that cannot be used; no name at all, in a
+        // directory that takes none, is no lock file.
+        const int error = g_last_error;
+        struct stat status {};
+        const bool there = ::lstat(path.c_str(), &status) == 0;
+        fail_with(error);
+        if (!there) {
+            return LockResult::NoLockFile;
+        }
+        return S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ||
+                       S_ISSOCK(status.st_mode)
+                   ? LockResult::NotRegularFile
+                   : LockResult::Unusable;
     }
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
         fail();
         ::close(fd);
-        return LockResult::CannotLock;
+        return LockResult::Unusable;
     }
     if (!S_ISREG(status.st_mode)) {
-        fail_with(EINVAL);  // a FIFO or device under the lock file's name
         ::close(fd);
-        return LockResult::CannotLock;
+        if (S_ISDIR(status.st_mode)) {
+            fail_with(EISDIR);
+            return LockResult::Unusable;
+        }
+        return LockResult::NotRegularFile;
     }
     lock = File(fd);
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -235,21 +313,21 @@ LockResult try_lock(const std::string& path, File& lock)
         if (errno == EWOULDBLOCK) {
             return LockResult::Busy;
         }
-        fail();
+        const LockResult result = lock_failure();
         lock.reset();
-        return LockResult::CannotLock;
+        return result;
     }
     return LockResult::Locked;
 }
 
-bool wait_for_lock(const File& lock)
+LockResult wait_for_lock(const File& lock)
 {
     while (::flock(descriptor(lock), LOCK_EX) != 0) {
         if (errno != EINTR) {
-            return fail();
+            return lock_failure();
         }
     }
-    return true;
+    return LockResult::Locked;
 }
 
 void release_lock(File& lock)

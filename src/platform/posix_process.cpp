@@ -10,11 +10,14 @@
 // wait. What the cruncher started itself (a wrapper script that does not
 // exec starts the real one) is ended with it where that has no side
 // effects: when tailpack has no controlling terminal the cruncher runs in a
-// process group of its own, which is ended whole; when tailpack leads its
-// own group (a job of an interactive shell) the group gets SIGTERM. A
-// cruncher in a group of its own under a terminal would be a background job,
-// stopped by its first write to the terminal under "stty tostop", so that is
-// never done.
+// process group of its own, which is ended whole. Under a terminal the
+// cruncher stays in tailpack's group, since in a group of its own it would
+// be a background job, stopped by its first write to the terminal under
+// "stty tostop"; and that group is never sent a signal, even where tailpack
+// leads it (a job of an interactive shell), for it holds the other commands
+// of a pipeline too (tailpack ... | tee log). There the cruncher alone is
+// ended; what it started keeps the lock on TEMP, and so later runs away
+// from the temporary files, until it ends.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -38,7 +41,7 @@ volatile std::sig_atomic_t g_interrupting_signal = 0;
 
 extern "C" void note_interrupt(int signal_number)
 {
-    // The first counts: tailpack may send SIGTERM to its own group.
+    // The first counts.
     if (g_interrupting_signal == 0) {
         g_interrupting_signal = signal_number;
     }
@@ -276,7 +279,6 @@ ProgramResult run_program(const std::vector<std::string>& arguments, const File*
         fail_with(spawn_error);
         return result;
     }
-    const bool leads_own_group = !own_group && ::getpgrp() == ::getpid();
     bool ended = false;
     int wait_status = 0;
     for (;;) {
@@ -286,16 +288,6 @@ ProgramResult run_program(const std::vector<std::string>& arguments, const File*
             ::kill(child, SIGKILL);
             if (own_group) {
                 ::kill(-child, SIGKILL);
-            } else if (leads_own_group) {
-                // Not to tailpack itself: an ignored signal is dropped.
-                struct sigaction ignore {};
-                sigemptyset(&ignore.sa_mask);
-                ignore.sa_handler = SIG_IGN;
-                struct sigaction own {};
-                if (sigaction(SIGTERM, &ignore, &own) == 0) {
-                    ::kill(0, SIGTERM);
-                    sigaction(SIGTERM, &own, nullptr);
-                }
             }
             ended = true;
         }

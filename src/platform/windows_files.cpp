@@ -199,7 +199,28 @@ RemoveResult remove_file(const std::string& path)
         return RemoveResult::NotThere;
     }
     fail_with(error);
+    // Read-only media may refuse to remove even a name that is not there.
+    if (::GetFileAttributesW(to_wide(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        const DWORD lookup = ::GetLastError();
+        if (lookup == ERROR_FILE_NOT_FOUND || lookup == ERROR_PATH_NOT_FOUND) {
+            return RemoveResult::NotThere;
+        }
+    }
     return RemoveResult::Failed;
+}
+
+bool owned_by_another_user(const std::string& path)
+{
+    // Opened for its owner alone, a link or folder as itself.
+    const HANDLE handle = ::CreateFileW(to_wide(path).c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const bool other = file_ownership(handle) == Ownership::Other;
+    ::CloseHandle(handle);
+    return other;
 }
 
 bool is_searchable_folder(const std::string& path)
@@ -219,6 +240,20 @@ std::string folder_of(const std::string& path)
         return path.substr(0, 2);
     }
     return std::string();
+}
+
+bool can_create_files_in(const std::string& folder)
+{
+    const DWORD attributes = ::GetFileAttributesW(to_wide(folder + ".").c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return true;
+    }
+    const DWORD error = ::GetLastError();
+    // A missing folder, or a file in its place: what a file made there gets.
+    if (attributes != INVALID_FILE_ATTRIBUTES || error == ERROR_FILE_NOT_FOUND) {
+        return fail_with(ERROR_PATH_NOT_FOUND);
+    }
+    return fail_with(error);
 }
 
 void remove_unfinished_file(const std::string& path)
@@ -367,6 +402,19 @@ bool replace_file(const std::string& from, const std::string& to)
            fail();
 }
 
+namespace {
+
+// What a failed LockFileEx says: a file system without locks, or a lock
+// this run cannot have.
+LockResult lock_failure()
+{
+    fail();
+    return g_last_error == ERROR_NOT_SUPPORTED || g_last_error == ERROR_INVALID_FUNCTION ? LockResult::NoLocks
+                                                                                         : LockResult::Unusable;
+}
+
+}  // namespace
+
 LockResult try_lock(const std::string& path, File& lock)
 {
     // Any run may share the folder, so the file is shared for everything;
@@ -380,18 +428,27 @@ LockResult try_lock(const std::string& path, File& lock)
         handle = ::CreateFileW(wide_path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, flags, nullptr);
     }
     if (handle == INVALID_HANDLE_VALUE) {
+        // A name that is there (a folder, a file the user may not read) is
+        // a lock file that cannot be used; no name at all, in a folder that
+        // takes none, is no lock file.
         fail();
-        return g_last_error == ERROR_PATH_NOT_FOUND || g_last_error == ERROR_FILE_NOT_FOUND ||
-                       g_last_error == ERROR_INVALID_NAME
-                   ? LockResult::NoLockFile
-                   : LockResult::CannotLock;
+        return ::GetFileAttributesW(wide_path.c_str()) == INVALID_FILE_ATTRIBUTES ? LockResult::NoLockFile
+                                                                                  : LockResult::Unusable;
+    }
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        ::CloseHandle(handle);
+        return LockResult::NotRegularFile;  // a pipe or device
     }
     BY_HANDLE_FILE_INFORMATION information{};
-    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &information) ||
-        (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-        fail_with(ERROR_INVALID_PARAMETER);  // a device or link under the lock file's name
+    if (!::GetFileInformationByHandle(handle, &information)) {
+        fail();
         ::CloseHandle(handle);
-        return LockResult::CannotLock;
+        return LockResult::Unusable;
+    }
+    if ((information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        fail_with(ERROR_CANT_RESOLVE_FILENAME);  // what Windows says of a link it will not follow
+        ::CloseHandle(handle);
+        return LockResult::Unusable;
     }
     lock = File(reinterpret_cast<std::intptr_t>(handle));
     OVERLAPPED at_start{};
@@ -401,15 +458,16 @@ LockResult try_lock(const std::string& path, File& lock)
     if (::GetLastError() == ERROR_LOCK_VIOLATION) {
         return LockResult::Busy;
     }
-    fail();
+    const LockResult result = lock_failure();
     lock.reset();
-    return LockResult::CannotLock;
+    return result;
 }
 
-bool wait_for_lock(const File& lock)
+LockResult wait_for_lock(const File& lock)
 {
     OVERLAPPED at_start{};
-    return ::LockFileEx(handle_of(lock), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at_start) || fail();
+    return ::LockFileEx(handle_of(lock), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at_start) ? LockResult::Locked
+                                                                                      : lock_failure();
 }
 
 void release_lock(File& lock)

@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <climits>
 #include <string>
 
 #include "platform/platform.h"

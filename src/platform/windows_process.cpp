@@ -170,8 +170,9 @@ int signal_of_console_event(DWORD event)
     }
 }
 
-// What ended the wait for the cruncher from outside: 0, or the number of
-// the POSIX signal that stands for the console event.
+// The console event that came, as the number of the POSIX signal that
+// stands for it (0: none), while the cruncher runs or a file is written;
+// the first counts. An event that ends the wait for the cruncher is set too.
 std::atomic<int> g_interrupting_signal{0};
 HANDLE g_interrupt_event = nullptr;
 
@@ -183,10 +184,12 @@ BOOL WINAPI note_console_event(DWORD event)
     }
     int none = 0;
     g_interrupting_signal.compare_exchange_strong(none, signal_number);
-    ::SetEvent(g_interrupt_event);
+    if (g_interrupt_event != nullptr) {
+        ::SetEvent(g_interrupt_event);
+    }
     if (event == CTRL_CLOSE_EVENT) {
         // Windows ends the process as soon as this returns: let the main
-        // thread end the cruncher and exit first.
+        // thread end the cruncher or remove its file, and exit, first.
         ::Sleep(INFINITE);
     }
     return TRUE;
@@ -394,37 +397,15 @@ std::string command_line_for_display(const std::vector<std::string>& arguments)
     return join_quoted(arguments, quote_for_cmd);
 }
 
-namespace {
-
-std::atomic<int> g_held_interrupt{0};
-
-BOOL WINAPI hold_console_event(DWORD event)
-{
-    const int signal_number = signal_of_console_event(event);
-    if (signal_number == 0) {
-        return FALSE;
-    }
-    int none = 0;
-    g_held_interrupt.compare_exchange_strong(none, signal_number);
-    if (event == CTRL_CLOSE_EVENT) {
-        // Windows ends the process as soon as this returns: let the main
-        // thread remove its file and exit first.
-        ::Sleep(INFINITE);
-    }
-    return TRUE;
-}
-
-}  // namespace
-
 void hold_interrupts()
 {
-    g_held_interrupt = 0;
-    ::SetConsoleCtrlHandler(hold_console_event, TRUE);
+    g_interrupting_signal = 0;
+    ::SetConsoleCtrlHandler(note_console_event, TRUE);
 }
 
 int held_interrupt()
 {
-    return g_held_interrupt.load();
+    return g_interrupting_signal.load();
 }
 
 }  // namespace platform

@@ -121,6 +121,19 @@ TEST(EntryBrkWarning, OnlyWhenTheEntryLiesInsideTheImageAndHoldsZero)
     }
 }
 
+TEST(SecondsOnApple2, TwoDigitsBelowASecondAndTenthsFromThere)
+{
+    // At 1,023,000 cycles a second.
+    const std::vector<std::pair<std::uint64_t, std::string>> cases = {
+        {10'230, "0.010"},  {41'872, "0.041"},  {511'500, "0.50"},    {1'022'999, "1.0"},
+        {1'023'000, "1.0"}, {2'557'500, "2.5"}, {10'230'000, "10.0"}, {63'426'000, "62.0"},
+    };
+    for (const auto& [cycles, expected] : cases) {
+        SCOPED_TRACE(cycles);
+        EXPECT_EQ(seconds_on_apple2(cycles), expected);
+    }
+}
+
 TEST(PatchSysCall, OnlyTheFirstTokenOfTheFirstLine)
 {
     ImageBuffer program = {0x0B, 0x08, 0x14, 0x00, 0x9E, 0x9E, 0x32, 0x00, 0x9E};

@@ -58,11 +58,16 @@ bool all_digits(const std::string& text)
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// The "Verified:" line, whose cycle count is the emulator's to tell: it must
-// be "Verified: <what> (C cycles, T s on a 1.023 MHz Apple II).", with T
-// the cycles at 1.023 MHz to one decimal.
-void expect_verified_line(const std::string& line, const std::string& what)
+// The "Verified:" line, whose cycle count is the emulator's to tell, and the
+// line after it, the last: the Verified line must be "Verified: <what> (C
+// cycles, T s on a 1.023 MHz Apple II).", with T the cycles at 1.023 MHz, to
+// two significant digits below a second.
+void expect_verified_and_written(const std::string& lines, const std::string& what, const std::string& written)
 {
+    const std::size_t end = lines.find('\n');
+    ASSERT_NE(end, std::string::npos) << lines;
+    EXPECT_EQ(lines.substr(end + 1), written);
+    const std::string line = lines.substr(0, end + 1);
     const std::string head = "Verified: " + what + " (";
     const std::string cycles_word = " cycles, ";
     const std::string tail = " s on a 1.023 MHz Apple II).\n";
@@ -77,7 +82,8 @@ void expect_verified_line(const std::string& line, const std::string& what)
     ASSERT_TRUE(all_digits(cycles)) << line;
     EXPECT_GT(std::stoull(cycles), 0u);
     char shown[32];
-    std::snprintf(shown, sizeof shown, "%.1f", std::stod(cycles) / 1023000.0);
+    const double at_1023_khz = std::stod(cycles) / 1023000.0;
+    std::snprintf(shown, sizeof shown, at_1023_khz < 1.0 ? "%#.2g" : "%.1f", at_1023_khz);
     EXPECT_EQ(seconds, shown) << line;
 }
 
@@ -113,7 +119,8 @@ TEST(Conversion, TheTypicalRun)
     ASSERT_NE(verified_at, std::string::npos) << outcome.out;
     expect_output_around_standin(outcome.out.substr(0, verified_at),
                                  "Found initial jump from 0800 to 0C00.\n" + c.executing("0x0C00"), got);
-    expect_verified_line(outcome.out.substr(verified_at), "unpacks 4093 bytes at 0803-17FF and enters at 0C00");
+    expect_verified_and_written(outcome.out.substr(verified_at), "unpacks 4093 bytes at 0803-17FF and enters at 0C00",
+                                wrote_more("MY GAME#fc0801", standin::kStubLength + 4093, 4093));
 
     EXPECT_EQ(read_file(c.temp / "program.inp"), concat({0x03, 0x08}, tail_from(image, 3)));
     EXPECT_EQ(read_file(c.scratch / "MY GAME#fc0801"), standin::converted_program(0x0803, 0x0C00, tail_from(image, 3)));
@@ -198,7 +205,9 @@ TEST(Conversion, StagingWithAndWithoutTheJumpOption)
         EXPECT_EQ(read_file(c.temp / "program.inp"), sc.staged);
         const std::size_t verified_at = outcome.out.find("Verified: ");
         ASSERT_NE(verified_at, std::string::npos) << outcome.out;
-        expect_verified_line(outcome.out.substr(verified_at), sc.verified);
+        const std::size_t image_length = sc.staged.size() - 2;
+        expect_verified_and_written(outcome.out.substr(verified_at), sc.verified,
+                                    wrote_more("OUT#fc0801", standin::kStubLength + image_length, image_length));
         ASSERT_TRUE(read_file(c.temp / "program.out"));
         EXPECT_EQ(read_file(c.scratch / "OUT#fc0801"),
                   standin::converted_program(load_of(sc.staged), entry_of(sc.start), tail_from(sc.staged, 2)));

@@ -309,14 +309,64 @@ TEST(Failure, CruncherOutputBehindASymlinkIsNotFollowed)
     EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
 }
 
-TEST(Failure, OutputFileThatCannotBeWrittenLeavesTheOlderOneAsItWas)
+TEST(Failure, AStaleSideFileThatCannotBeRemovedEndsTheRunAsTheInputFileWould)
 {
-    {
+    // A folder under the name of the side file that the cruncher reads
+    // beside its input.
+    ScratchRun r;
+    r.log_standin();
+    fs::create_directory(r.temp / "program.inp.inf");
+    const Outcome outcome = r.run();
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Could not delete the temp file left by an earlier run.\n" + r.temp_file("program.inp.inf") +
+                               ": " + expected_error(ErrorKind::IsAFolder) + "\n");
+    EXPECT_FALSE(r.cruncher_ran());
+    EXPECT_TRUE(fs::is_directory(r.temp / "program.inp.inf"));
+}
+
+TEST(Failure, AnOutputFolderThatIsNotThereEndsTheRunBeforeTheCrunch)
+{
+    enum class Made { Nothing, FileNODIR, FolderNodir };
+    struct Case {
+        const char* name;
+        Made made;
+        std::string err;
+    };
+    const std::string missing = "NODIR/OUT#fc0801: " + expected_error(ErrorKind::NoSuchFolder) + "\n";
+    std::vector<Case> cases = {{"no folder at all", Made::Nothing, missing}};
+    if (on_windows()) {
+        cases.push_back({"a file in its place", Made::FileNODIR, missing});
+    } else {
+        // Where names ignore case, "nodir" is "NODIR" and the run goes on.
+        cases.push_back({"a file in its place", Made::FileNODIR, "NODIR/OUT#fc0801: Not a directory\n"});
+        cases.push_back(
+            {"only its lower-case name", Made::FolderNodir, missing + upper_cased("nodir/out", "NODIR/OUT#fc0801")});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ScratchRun r;
+        r.log_standin();
+        if (c.made == Made::FileNODIR) {
+            write_file(r.scratch / "NODIR", {1});
+        } else if (c.made == Made::FolderNodir) {
+            fs::create_directory(r.scratch / "nodir");
+        }
+        // A program that would also fail the check ends here all the same.
+        r.environment.extra["STANDIN_STUB"] = "wrongbyte";
         const Outcome outcome = r.run({"A#060800", "nodir/out"});
         EXPECT_EQ(outcome.status, 6);
-        EXPECT_EQ(outcome.err, "NODIR/OUT#fc0801: " + expected_error(ErrorKind::NoSuchFolder) + "\n");
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_FALSE(r.cruncher_ran());
+        // The input file stays for a look, as after any run; the output
+        // file made for the cruncher and the side file's hold go.
+        EXPECT_EQ(names_in(r.temp), (std::vector<std::string>{"program.inp", "tailpack.lock"}));
     }
+}
+
+TEST(Failure, OutputFileThatCannotBeWrittenLeavesTheOlderOneAsItWas)
+{
     {
         // The name is taken by a directory: the rename fails, and the new
         // file goes again.
@@ -366,10 +416,14 @@ TEST(Failure, NoSysTokenIsAWarningAndTheDataAreWrittenAsTheyAre)
         const char* name;
         std::map<std::string, std::string> settings;
         std::size_t data_length;  // 0: all the stand-in wrote
+        std::string written;      // the last line
     };
     const std::vector<Case> cases = {
-        {"another first token", {{"STANDIN_TOKEN", "0x99"}}, 0},
-        {"the shortest program, with another token", {{"STANDIN_TOKEN", "0x99"}, {"STANDIN_BYTES", "7"}}, 5},
+        {"another first token", {{"STANDIN_TOKEN", "0x99"}}, 0, wrote_more("OUT#fc0801", 112, 6)},
+        {"the shortest program, with another token",
+         {{"STANDIN_TOKEN", "0x99"}, {"STANDIN_BYTES", "7"}},
+         5,
+         wrote("OUT#fc0801", 5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -389,6 +443,8 @@ TEST(Failure, NoSysTokenIsAWarningAndTheDataAreWrittenAsTheyAre)
         EXPECT_NE(outcome.out.find("Got " + std::to_string(data.size()) + " bytes from the output file.\n"),
                   std::string::npos);
         EXPECT_EQ(outcome.out.find("Located"), std::string::npos);
+        ASSERT_GE(outcome.out.size(), c.written.size());
+        EXPECT_EQ(outcome.out.substr(outcome.out.size() - c.written.size()), c.written);
         EXPECT_EQ(read_file(r.scratch / "OUT#fc0801"), data);
     }
 }

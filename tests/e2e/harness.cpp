@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -59,6 +60,12 @@ bool wait_for_file(const fs::path& path)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return fs::exists(path);
+}
+
+bool skips_are_failures()
+{
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string(ci) == "true";
 }
 
 ScratchRun::ScratchRun()

@@ -59,6 +59,9 @@ struct Environment {
     std::optional<std::uint64_t> file_size_limit;
     // Run as this user and group id instead (needs root).
     std::optional<unsigned> user_id;
+    // Run with this umask (077: new files the user's alone). POSIX systems
+    // only.
+    std::optional<unsigned> umask;
     // Another tailpack binary to run than the one just built.
     std::optional<std::filesystem::path> program;
     // Called with the process id once the run has started, while it runs.
@@ -166,6 +169,21 @@ bool owned_by_another_user(const std::filesystem::path& path);
 
 // Sends a POSIX signal to a process; false on Windows, which has none.
 bool send_signal(long pid, int signal_number);
+
+// Whether a test that cannot have what it needs on this machine (a second
+// user, a namespace, a terminal) must fail rather than skip: in CI
+// (CI=true), where the gate provides everything.
+bool skips_are_failures();
+
+// Skips the test with `reason`, which names what it needs, or fails it
+// where skips_are_failures().
+#define E2E_SKIP_OR_FAIL(reason)                                                                                       \
+    do {                                                                                                               \
+        if (::e2e::skips_are_failures()) {                                                                             \
+            FAIL() << reason << " (CI needs it)";                                                                      \
+        }                                                                                                              \
+        GTEST_SKIP() << reason;                                                                                        \
+    } while (false)
 
 }  // namespace e2e
 

@@ -196,6 +196,9 @@ Outcome run_tailpack(const std::vector<std::string>& arguments, const Environmen
         for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
             ::signal(signal_number, SIG_DFL);
         }
+        if (environment.umask) {
+            ::umask(static_cast<mode_t>(*environment.umask));
+        }
         if (environment.user_id && (::setgroups(0, nullptr) != 0 || ::setgid(*environment.user_id) != 0 ||
                                     ::setuid(*environment.user_id) != 0)) {
             ::_exit(126);

@@ -244,6 +244,9 @@ Outcome run_tailpack(const std::vector<std::string>& arguments, const Environmen
     if (environment.file_size_limit) {
         throw std::runtime_error("Windows has no limit on the size of the files a process writes");
     }
+    if (environment.umask) {
+        throw std::runtime_error("Windows has no umask");
+    }
     const std::wstring program =
         fs::path(environment.program ? *environment.program : fs::path(TAILPACK_BINARY)).make_preferred().wstring();
     std::wstring line = quoted(program);

@@ -2,6 +2,7 @@
 #ifndef TAILPACK_TESTS_E2E_MESSAGES_H
 #define TAILPACK_TESTS_E2E_MESSAGES_H
 
+#include <cstddef>
 #include <string>
 
 namespace e2e {
@@ -53,6 +54,42 @@ inline std::string reaches_opcode(const std::string& opcode, const std::string& 
 {
     return "WARNING: once entered, the program reaches the opcode " + opcode + " at " + at +
            ", which neither the 6502 nor the 65C02 defines; is a header or a wrong load address left in the image?\n";
+}
+
+// The last line of a run that wrote its program: "Wrote 'NAME' (N bytes)."
+// where it came out no larger than the image, and with the image's size
+// where larger, as every program of the stand-in, which never compresses.
+inline std::string wrote(const std::string& name, std::size_t length)
+{
+    return "Wrote '" + name + "' (" + std::to_string(length) + " bytes).\n";
+}
+
+inline std::string wrote_more(const std::string& name, std::size_t length, std::size_t image_length)
+{
+    return "Wrote '" + name + "' (" + std::to_string(length) + " bytes, more than the " + std::to_string(image_length) +
+           "-byte image it unpacks).\n";
+}
+
+// A lock file in TEMP that is there and cannot be used: "Could not lock
+// 'TEMP/tailpack.lock' (WHY): set TEMP to a folder of your own.", WHY the
+// system's text or "not a regular file".
+inline std::string could_not_lock(const std::string& temp, const std::string& why)
+{
+    return "Could not lock '" + temp + "/tailpack.lock' (" + why + "): set TEMP to a folder of your own.\n";
+}
+
+// After the two lines of a stale temp file that cannot be removed, when it
+// is another user's.
+inline std::string another_users_files(const std::string& temp)
+{
+    return "Set TEMP to a folder of your own: another user's run left its files in '" + temp + "'.\n";
+}
+
+// After the error for an output folder that is not there, when the folder
+// as given is.
+inline std::string upper_cased(const std::string& base_name, const std::string& output_name)
+{
+    return "The whole BASENAME is upper-cased, its folders too: '" + base_name + "' gives '" + output_name + "'.\n";
 }
 
 }  // namespace e2e

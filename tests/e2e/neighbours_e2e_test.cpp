@@ -133,6 +133,57 @@ TEST_F(Neighbours, AnInterruptedRunEndsWhatItsCruncherStartedToo)
     EXPECT_FALSE(fs::exists(temp / "program.inp.inf"));
 }
 
+TEST_F(Neighbours, AnInterruptedRunInAPipelineUnderATerminalEndsItsCruncherAndNotThePipeline)
+{
+    // An interactive shell's job: a process group of its own for the
+    // pipeline, which tailpack leads, on a terminal (script's pty).
+    const char* const script = "/usr/bin/script";
+    if (!fs::exists(script) || std::system("/usr/bin/script -qec true /dev/null </dev/null >/dev/null 2>&1") != 0 ||
+        std::system("command -v bash >/dev/null") != 0) {
+        E2E_SKIP_OR_FAIL("AnInterruptedRunInAPipelineUnderATerminalEndsItsCruncherAndNotThePipeline needs a "
+                         "terminal, through script (util-linux), and bash");
+    }
+    write_file(scratch / "A#060800", counting_image(64));
+    const fs::path pid_file = scratch / "tailpack.pid";
+    use_script_cruncher(scratch, environment, "echo $PPID >'" + pid_file.string() + "'\nexec \"$standin\" \"$@\"\n");
+    environment.extra["STANDIN_DELAY_MS"] = "20000";
+    environment.extra["TAILPACK"] = TAILPACK_BINARY;
+    environment.program = script;
+    std::thread interrupter;
+    environment.on_start = [&](long) {
+        interrupter = std::thread([&] {
+            // The cruncher starts once the wrapper has written tailpack's pid.
+            for (int i = 0; i < 1000; ++i) {
+                const std::optional<Bytes> line = read_file(pid_file);
+                if (line && !line->empty() && line->back() == '\n') {
+                    send_signal(std::stol(std::string(line->begin(), line->end())), 15);  // SIGTERM, to it alone
+                    return;
+                }
+                std::this_thread::sleep_for(10ms);
+            }
+        });
+    };
+    const std::string pipeline = "bash -c 'set -m; \"$TAILPACK\" A#060800 out | { cat >log; echo reader-done >>log; }; "
+                                 "echo \"${PIPESTATUS[0]}\" >status'";
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome outcome = run_tailpack({"-qec", pipeline, "/dev/null"}, environment, scratch.dir());
+    interrupter.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);  // the cruncher was ended
+    EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    // The reader saw the end of tailpack's output, and the stand-in's line
+    // when it came that far, and went on.
+    const std::optional<Bytes> logged = read_file(scratch / "log");
+    ASSERT_TRUE(logged);
+    const std::string text(logged->begin(), logged->end());
+    const std::string head = executing("0x0800");
+    const std::string tail = "reader-done\n";
+    EXPECT_EQ(text.substr(0, head.size()), head) << text;
+    ASSERT_GE(text.size(), head.size() + tail.size()) << text;
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+    EXPECT_EQ(read_file(scratch / "status"), (Bytes{'1', '4', '3', '\n'}));  // 128 + SIGTERM
+    EXPECT_EQ(read_file(temp / "program.out"), Bytes{});
+}
+
 TEST_F(Neighbours, TheCruncherFindsItsOutputMadePrivateAndItsSideFileHeld)
 {
     // A side file planted beside the input (exomizer 3 reads IN.inf for a
@@ -154,6 +205,20 @@ TEST_F(Neighbours, TheCruncherFindsItsOutputMadePrivateAndItsSideFileHeld)
     EXPECT_EQ(fs::status(temp / "program.out").permissions() & fs::perms::all, fs::perms(0600));
 }
 
+TEST_F(Neighbours, TheTempFilesAreTheUsersToReadAndWriteWhateverTheUmask)
+{
+    // A umask that takes the user's own right to write away: the temp files
+    // are made 0600 all the same, the output file as the umask has it.
+    write_file(scratch / "A#060800", counting_image(64));
+    environment.umask = 0277;
+    const Outcome outcome = run();
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(fs::status(temp / "program.inp").permissions() & fs::perms::all, fs::perms(0600));
+    EXPECT_EQ(fs::status(temp / "program.out").permissions() & fs::perms::all, fs::perms(0600));
+    EXPECT_EQ(fs::status(scratch / "OUT#fc0801").permissions() & fs::perms::all, fs::perms(0400));
+}
+
 TEST_F(Neighbours, AnOutputFileThatIsNoLongerTheOneMadeIsNotRead)
 {
     struct Case {
@@ -162,6 +227,10 @@ TEST_F(Neighbours, AnOutputFileThatIsNoLongerTheOneMadeIsNotRead)
     };
     const std::vector<Case> cases = {
         {"removed and made anew", "rm -f \"$5\"\nexec \"$standin\" \"$@\"\n"},
+        // The user's alone as before; a file system that gives a new file
+        // the inode of one just removed (ext4 does) would give it the old
+        // file's identity, were that not still open.
+        {"removed and made anew as it was", "rm -f \"$5\"\numask 077\nexec \"$standin\" \"$@\"\n"},
         {"opened to everyone", "\"$standin\" \"$@\" && chmod 666 \"$5\"\n"},
     };
     for (const Case& c : cases) {
@@ -232,6 +301,66 @@ TEST_F(Neighbours, ATempThatIsNoSearchableFolderFailsAtTheInputFileAfterTheTailA
     }
 }
 
+// Has `environment` run TEMP read-only: through unshare, in a user and mount
+// namespace of the run's own, where TEMP is bound onto itself read-only and
+// then tailpack started with `arguments`. Nothing outside the run sees the
+// mount. False when the system gives no such namespace.
+bool run_with_read_only_temp(const fs::path& temp, Environment& environment, std::vector<std::string>& arguments)
+{
+    const char* const unshare = "/usr/bin/unshare";
+    const std::string mount_read_only =
+        "mount --bind \"$0\" \"$0\" && mount -o remount,ro,bind \"$0\" \"$0\" && exec \"$@\"";
+    const std::string probe =
+        std::string(unshare) + " -rm sh -c '" + mount_read_only + "' '" + temp.string() + "' true >/dev/null 2>&1";
+    if (!fs::exists(unshare) || std::system(probe.c_str()) != 0) {
+        return false;
+    }
+    std::vector<std::string> words = {"-rm", "sh", "-c", mount_read_only, temp.string(), TAILPACK_BINARY};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    arguments = words;
+    environment.program = unshare;
+    return true;
+}
+
+TEST_F(Neighbours, AReadOnlyTempFailsAtTheInputFileOrAtAStaleFile)
+{
+    struct Case {
+        const char* name;
+        const char* stale;  // a file in TEMP, when not null
+        int status;
+        std::string err;
+    };
+    const std::string read_only = ": Read-only file system\n";
+    const std::vector<Case> cases = {
+        // Removing what is not there removes nothing, and is no failure.
+        {"with nothing in it", nullptr, 4,
+         "Could not open the first temp file.  Is '" + temp.string() + "' writable?\n" + temp_file("program.inp") +
+             read_only},
+        {"with a stale output file", "program.out", 5,
+         "Could not delete the temp file left by an earlier run.\n" + temp_file("program.out") + read_only},
+    };
+    write_file(scratch / "A#060800", counting_image(64));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(temp);
+        fs::create_directory(temp);
+        if (c.stale != nullptr) {
+            write_file(temp / c.stale, {1, 2, 3});
+        }
+        Environment read_only_run = environment;
+        std::vector<std::string> arguments = {"A#060800", "out"};
+        if (!run_with_read_only_temp(temp, read_only_run, arguments)) {
+            E2E_SKIP_OR_FAIL("AReadOnlyTempFailsAtTheInputFileOrAtAStaleFile needs a mount namespace of its own "
+                             "(unshare -rm, util-linux)");
+        }
+        const Outcome outcome = run_tailpack(arguments, read_only_run, scratch.dir());
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(names_in(temp).size(), c.stale != nullptr ? 1u : 0u);
+    }
+}
+
 TEST_F(Neighbours, ALongBaseNameIsWrittenThroughAShortNewFile)
 {
     // 245 letters and the tail make 252 bytes: a legal name, with no room
@@ -258,7 +387,7 @@ protected:
             return;
         }
         if (!running_as_root()) {
-            GTEST_SKIP() << "Neighbour needs root, to act as two other users";
+            E2E_SKIP_OR_FAIL("Neighbour needs root, to act as two other users");
         }
         // Everything the victim's run needs is open to it, its own copies of
         // the binaries included.
@@ -286,7 +415,7 @@ protected:
 TEST_F(Neighbour, CanNeitherLinkNorWriteTheCrunchersOutput)
 {
     if (std::system("command -v setpriv >/dev/null") != 0) {
-        GTEST_SKIP() << "CanNeitherLinkNorWriteTheCrunchersOutput needs setpriv (util-linux)";
+        E2E_SKIP_OR_FAIL("CanNeitherLinkNorWriteTheCrunchersOutput needs setpriv (util-linux)");
     }
     const Bytes image = counting_image(500);
     write_file(scratch / "A#060800", image);
@@ -333,6 +462,21 @@ TEST_F(Neighbour, ATempThatTheUserCannotSearchFailsAtTheInputFile)
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "Could not open the first temp file.  Is '" + temp.string() + "' writable?\n" +
                                temp_file("program.inp") + ": Permission denied\n");
+}
+
+TEST_F(Neighbour, AnOutputFolderThatTheUserCannotWriteEndsTheRunBeforeTheCrunch)
+{
+    write_file(scratch / "A#060800", counting_image(64));
+    fs::permissions(scratch / "A#060800", fs::perms(0644));
+    fs::create_directory(scratch / "THEIRS");  // root's, 0755
+    fs::permissions(scratch / "THEIRS", fs::perms(0755));
+    log_standin();
+    const Outcome outcome = run({"A#060800", "THEIRS/out"});
+    EXPECT_EQ(outcome.status, 6);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "THEIRS/OUT#fc0801: Permission denied\n");
+    EXPECT_FALSE(cruncher_ran());
+    EXPECT_TRUE(fs::is_empty(scratch / "THEIRS"));
 }
 
 }  // namespace

@@ -113,22 +113,51 @@ TEST(SharedTemp, ARunWaitsForTheLockBeforeItTouchesTheTempFilesAndSaysSoOnce)
     EXPECT_TRUE(fs::exists(temp / "tailpack.lock"));  // left in place
 }
 
-TEST(SharedTemp, WhereTheLockCannotBeTakenTheRunGoesOnAfterAWarning)
+TEST(SharedTemp, ALockFileThatCannotBeUsedEndsTheRunWhereTheInputFileWouldBeMade)
 {
-    if (on_windows()) {
-        GTEST_SKIP() << "symbolic links need a privilege on Windows";
+    enum class Planted { Folder, DanglingLink, LinkToAFile, Fifo };
+    struct Case {
+        const char* name;
+        Planted planted;
+        std::string why;
+    };
+    std::vector<Case> cases = {{"a folder", Planted::Folder, expected_error(ErrorKind::IsAFolder)}};
+    if (!on_windows()) {  // symbolic links need a privilege there, and there are no FIFOs
+        cases.push_back({"a dangling link", Planted::DanglingLink, "Too many levels of symbolic links"});
+        cases.push_back({"a link to a file", Planted::LinkToAFile, "Too many levels of symbolic links"});
+        cases.push_back({"a FIFO", Planted::Fifo, "not a regular file"});
     }
-    // A link planted under the lock file's name is not followed.
-    Scratch scratch;
-    write_file(scratch / "A#060800", Bytes(64, 0x60));
-    fs::create_symlink(scratch / "elsewhere", scratch / "tailpack.lock");
-    const Outcome outcome = run_tailpack({"A#060800", "out"}, temp_at(scratch.dir()), scratch.dir());
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.err, "WARNING: could not lock '" + (scratch / "tailpack.lock").string() +
-                               "' (Too many levels of symbolic links): another run that uses the same TEMP "
-                               "may change this run's temp files.\n");
-    EXPECT_NE(outcome.out.find("Verified: "), std::string::npos);
-    EXPECT_FALSE(fs::exists(scratch / "elsewhere"));
+    const Bytes stale = {1, 2, 3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchRun r;
+        r.log_standin();
+        const fs::path lock = r.temp / "tailpack.lock";
+        switch (c.planted) {
+        case Planted::Folder: fs::create_directory(lock); break;
+        case Planted::DanglingLink: fs::create_symlink(r.scratch / "elsewhere", lock); break;
+        case Planted::LinkToAFile:
+            write_file(r.scratch / "elsewhere", {});
+            fs::create_symlink(r.scratch / "elsewhere", lock);
+            break;
+        case Planted::Fifo: ASSERT_TRUE(make_fifo(lock)); break;
+        }
+        write_file(r.temp / "program.inp", stale);
+        write_file(r.temp / "program.out", stale);
+        const Outcome outcome = r.run();
+        EXPECT_EQ(outcome.status, 4);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, could_not_lock(r.temp.string(), c.why));
+        EXPECT_FALSE(r.cruncher_ran());
+        // Without the lock they may be another run's: they stay.
+        EXPECT_EQ(read_file(r.temp / "program.inp"), stale);
+        EXPECT_EQ(read_file(r.temp / "program.out"), stale);
+        EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
+        // The statuses before it keep their order.
+        EXPECT_EQ(r.run({"A", "out"}).status, 1);
+        EXPECT_EQ(r.run({"A#0608G0", "out"}).status, 3);
+        EXPECT_EQ(r.run({"MISSING#060800", "out"}).status, 2);
+    }
 }
 
 TEST(SharedTemp, AnInterruptedRunEndsItsCruncherAndExitsWith128PlusTheSignal)
@@ -200,7 +229,7 @@ protected:
             GTEST_SKIP() << "OtherUser plants files as another user by POSIX user ids";
         }
         if (!running_as_root()) {
-            GTEST_SKIP() << "OtherUser needs root, to plant files as another user";
+            E2E_SKIP_OR_FAIL("OtherUser needs root, to plant files as another user");
         }
     }
 };
@@ -231,9 +260,68 @@ TEST_F(OtherUser, AProgramOutLeftInAStickyTempByAnotherUserIsRefused)
     EXPECT_EQ(outcome.status, 5);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "Could not delete the temp file left by an earlier run.\n" +
-                               (temp / "program.out").string() + ": Operation not permitted\n");
+                               (temp / "program.out").string() + ": Operation not permitted\n" +
+                               another_users_files(temp.string()));
     EXPECT_EQ(read_file(temp / "program.out"), planted);
     EXPECT_FALSE(fs::exists(scratch / "OUT#fc0801"));
+}
+
+// A sticky TEMP as /tmp is, with copies of the binaries that the other user
+// can run, and a run made as that user.
+struct SharedTempAsOtherUser {
+    Scratch scratch;
+    fs::path temp = scratch / "tmp";
+    Environment environment;
+
+    explicit SharedTempAsOtherUser(unsigned user_id)
+    {
+        fs::permissions(scratch.dir(), fs::perms(0755));
+        fs::create_directory(temp);
+        fs::permissions(temp, fs::perms(01777));
+        fs::create_directory(scratch / "bin");
+        fs::copy_file(TAILPACK_BINARY, scratch / "bin" / "tailpack");
+        fs::copy_file(std::string(STANDIN_DIR) + "/exomizer", scratch / "bin" / "exomizer");
+        write_file(scratch / "A#060800", Bytes(64, 0x60));
+        environment.temp = temp.string();
+        environment.standin_on_path = false;
+        environment.path_prefix = (scratch / "bin").string() + kPathListSeparator;
+        environment.program = scratch / "bin" / "tailpack";
+        environment.user_id = user_id;
+    }
+    Outcome run(const std::string& base_name) const
+    {
+        return run_tailpack({"A#060800", base_name}, environment, scratch.dir());
+    }
+};
+
+TEST_F(OtherUser, ALockFileThatTheUserMayNotReadEndsTheRun)
+{
+    SharedTempAsOtherUser shared(kNobody);
+    write_file(shared.temp / "tailpack.lock", {});  // root's, as an older run under umask 077 made it
+    fs::permissions(shared.temp / "tailpack.lock", fs::perms(0600));
+    const Outcome outcome = shared.run("out");
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, could_not_lock(shared.temp.string(), "Permission denied"));
+    EXPECT_EQ(names_in(shared.temp), std::vector<std::string>{"tailpack.lock"});
+}
+
+TEST_F(OtherUser, ALockFileMadeUnderAUmaskOf077IsOpenToTheNextUser)
+{
+    SharedTempAsOtherUser shared(kNobody);
+    Environment first = temp_at(shared.temp);
+    first.umask = 077;
+    const Outcome made = run_tailpack({"A#060800", "first"}, first, shared.scratch.dir());
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(fs::status(shared.temp / "tailpack.lock").permissions() & fs::perms::all, fs::perms(0644));
+    // The next user's run locks it through a descriptor it may only read,
+    // and finds root's files, the user's own alone, in its way.
+    const Outcome outcome = shared.run("second");
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Could not delete the temp file left by an earlier run.\n" +
+                               in_temp(shared.temp, "program.inp") + ": Operation not permitted\n" +
+                               another_users_files(shared.temp.string()));
 }
 
 TEST_F(OtherUser, ACruncherOutputOwnedByAnotherUserIsNotRead)

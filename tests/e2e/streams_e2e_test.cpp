@@ -34,7 +34,8 @@ TEST(Streams, ProgressErrorsAndTheCrunchersLineKeepTheirOrderInOneStream)
                   "Got 170 bytes from the output file.\n"
                   "WARNING: C64 'SYS' call not where expected\n"
                   "WARNING: could not verify the program: the C64 'SYS' call was not found, so nothing was "
-                  "patched\n");
+                  "patched\n"
+                  "Wrote 'OUT#fc0801' (170 bytes, more than the 64-byte image it unpacks).\n");
     EXPECT_TRUE(fs::exists(scratch / "OUT#fc0801"));
 }
 

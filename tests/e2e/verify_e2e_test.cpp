@@ -108,9 +108,13 @@ TEST(Verification, EachKindOfFaultyUnpackerAndWhatIsSaid)
         const std::string located = "Located and patching the C64 'SYS' call.\n";
         const std::size_t at = outcome.out.find(located);
         ASSERT_NE(at, std::string::npos) << outcome.out;
-        // Nothing follows but the Verified line, when there is one.
+        // Nothing follows but the Verified line and what was written, when
+        // there is one.
         const std::string rest = outcome.out.substr(at + located.size());
         EXPECT_EQ(rest.empty(), !verified) << rest;
+        if (verified) {
+            EXPECT_EQ(rest.substr(rest.find('\n') + 1), wrote_more("OUT#fc0801", cruncher_output->size() - 2, 64));
+        }
     }
 }
 

@@ -290,6 +290,12 @@ RemoveResult remove_file(const std::string& path)
     return fake::end(Call::RemoveFile, RemoveResult::Removed);
 }
 
+// The fake has no owners.
+bool owned_by_another_user(const std::string&)
+{
+    return false;
+}
+
 bool is_searchable_folder(const std::string& path)
 {
     return fake::folder_exists(path);
@@ -299,6 +305,13 @@ std::string folder_of(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Every folder that is there takes files: the fake has no permission bits.
+bool can_create_files_in(const std::string& folder)
+{
+    const std::string path = folder.empty() ? folder : folder.substr(0, folder.size() - 1);
+    return fake::folder_exists(path) || fake::fail_with(Error::NoSuchFile);
 }
 
 void remove_unfinished_file(const std::string& path)
@@ -447,7 +460,7 @@ bool replace_file(const std::string& from, const std::string& to)
 LockResult try_lock(const std::string& path, File& lock)
 {
     if (!fake::begin(Call::TryLock)) {
-        return fake::end(Call::TryLock, LockResult::CannotLock);
+        return fake::end(Call::TryLock, LockResult::Unusable);
     }
     if (!fake::folder_exists(fake::parent_of(path))) {
         fake::fail_with(Error::NoSuchFile);
@@ -463,9 +476,9 @@ LockResult try_lock(const std::string& path, File& lock)
     return fake::end(Call::TryLock, LockResult::Locked);
 }
 
-bool wait_for_lock(const File&)
+LockResult wait_for_lock(const File&)
 {
-    return true;
+    return LockResult::Locked;
 }
 
 void release_lock(File& lock)

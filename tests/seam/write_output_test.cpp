@@ -22,6 +22,7 @@ constexpr int kSigterm = 15;
 // A small Applesoft program, 10 CALL 2061, and a byte of code.
 const fake::Bytes kProgram = {0x0B, 0x08, 0x0A, 0x00, 0x8C, 0x32, 0x30, 0x36, 0x31, 0x00, 0x00, 0x00, 0x60};
 const fake::Bytes kOlderFile = {0x01, 0x08, 0x00, 0x00};
+constexpr std::size_t kImageLength = 64;  // what the program unpacks
 
 class WriteOutput : public testing::Test {
 protected:
@@ -40,7 +41,7 @@ protected:
     ExitStatus write(std::string& messages)
     {
         testing::internal::CaptureStderr();
-        const ExitStatus status = write_output(settings, program);
+        const ExitStatus status = write_output(settings, program, kImageLength);
         messages = testing::internal::GetCapturedStderr();
         return status;
     }
