@@ -12,6 +12,23 @@ fuzz_seconds=${FUZZ_SECONDS:-20}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+# Runs a command that must fail and say EXPECTED. CMake wraps its messages:
+# the lines are joined, and runs of spaces made one, before looking.
+must_refuse() {  # LOG EXPECTED COMMAND...
+    local log=$1 expected=$2
+    shift 2
+    if "$@" >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "'$*' did not fail" >&2
+        exit 1
+    fi
+    if ! tr -s '\n ' '  ' <"$log" | grep -qF -- "$expected"; then
+        cat "$log" >&2
+        echo "'$*' did not say \"$expected\"" >&2
+        exit 1
+    fi
+}
+
 echo "== the house style (.clang-format)"
 # Checked, never rewritten, and only with the clang-format whose output the
 # style was written for: other versions lay out some lines differently.
@@ -29,9 +46,43 @@ else
 fi
 
 echo "== optimised build, warnings as errors"
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTAILPACK_WERROR=ON >/dev/null
+# Every build here that runs tests asks for them (TAILPACK_TESTS=ON): without
+# GoogleTest it stops rather than build the tool alone.
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTAILPACK_WERROR=ON -DTAILPACK_TESTS=ON >/dev/null
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+echo "== the tool alone, from a C++17 compiler and CMake"
+# Without GoogleTest the tests are off, configure says so and why, and the
+# tool builds; asked for, they stop the configuration with the package to
+# install. Without gzip the tool builds too, and cpack stops rather than make
+# a package without its gzipped manual page.
+bare=build/bare
+rm -rf "$bare"
+cmake -S . -B "$bare" -DTAILPACK_WERROR=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DTAILPACK_GZIP= >"$bare.log" 2>&1 ||
+    { cat "$bare.log" >&2; echo "the build without GoogleTest and gzip did not configure" >&2; exit 1; }
+for expected in "-- Tests: off, since GoogleTest was not found (Debian's package libgtest-dev;" \
+                "-- gzip was not found when the build was configured"; do
+    grep -qF -- "$expected" "$bare.log" || { cat "$bare.log" >&2; echo "configure did not say \"$expected\"" >&2; exit 1; }
+done
+cmake --build "$bare" -j "$jobs" >/dev/null
+"$bare/tailpack" >"$bare/usage.txt" 2>&1 && { echo "tailpack without arguments succeeded" >&2; exit 1; }
+grep -q '^usage: tailpack \[-s\] FILENAME1#06addr BASENAME$' "$bare/usage.txt" ||
+    { cat "$bare/usage.txt" >&2; echo "the tool built without GoogleTest does not run" >&2; exit 1; }
+ctest --test-dir "$bare" -N | grep -qx 'Total Tests: 0' || { echo "the build without GoogleTest has tests" >&2; exit 1; }
+must_refuse "$bare.cpack.log" "gzip was not found when the build was configured: the .deb holds the manual page" \
+    env -C "$bare" cpack -G DEB
+must_refuse "$bare.cpack.log" "gzip was not found when the build was configured: the .tar.gz holds the manual page" \
+    env -C "$bare" cpack -G TGZ
+[ -z "$(find "$bare" -maxdepth 1 \( -name '*.deb' -o -name '*.tar.gz' \))" ] ||
+    { echo "cpack made a package without gzip" >&2; exit 1; }
+rm -rf "$bare.on"
+must_refuse "$bare.on.log" "TAILPACK_TESTS is ON, but GoogleTest was not found (Debian's package libgtest-dev;" \
+    cmake -S . -B "$bare.on" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DTAILPACK_TESTS=ON
+rm -rf "$bare.on"
+must_refuse "$bare.on.log" "TAILPACK_TESTS is ON, but GoogleTest's source is not in '$PWD/$bare/no-googletest' (Debian's package googletest puts it in /usr/src/googletest;" \
+    cmake -S . -B "$bare.on" -DTAILPACK_GTEST_FROM_SOURCE=ON -DTAILPACK_GTEST_SOURCE="$PWD/$bare/no-googletest" -DTAILPACK_TESTS=ON
+echo "without GoogleTest the tool builds and configure says why the tests are off; asked for, they stop it"
 
 echo "== the example's Makefile, run with make -j by the built tailpack and the stand-in"
 # In a copy of examples/, so that the sources stay clean, with a TEMP of its
@@ -74,6 +125,21 @@ bash tests/packaging/check_debian_docs.sh build/release/debian-docs-test
 # exomizer. The .tar.gz holds LICENSE too; the .deb has the licence in its
 # copyright file.
 rm -f build/release/tailpack_*_amd64.deb build/release/tailpack-*-Linux.tar.gz
+# Without dpkg-shlibdeps, cpack stops rather than make a .deb with no
+# Depends field. It is hidden in a mount namespace of the check's own, under
+# a file that cannot be run, which needs root.
+shlibdeps=$(command -v dpkg-shlibdeps)
+if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
+    must_refuse build/release/no-shlibdeps.log "dpkg-shlibdeps was not found: the .deb's Depends field needs it. Install it (Debian's dpkg-dev)" \
+        unshare -m sh -c 'mount --bind /dev/null "$1" && cd build/release && cpack -G DEB' sh "$shlibdeps"
+    [ -z "$(find build/release -maxdepth 1 -name '*.deb')" ] || { echo "cpack made a .deb without dpkg-shlibdeps" >&2; exit 1; }
+    echo "without dpkg-shlibdeps cpack stops and names it"
+elif [ "${CI:-}" = true ]; then
+    echo "cpack without dpkg-shlibdeps is checked as root, in a mount namespace: CI needs it" >&2
+    exit 1
+else
+    echo "skipped: cpack without dpkg-shlibdeps, which needs root and a mount namespace to hide it"
+fi
 (cd build/release && cpack >/dev/null)
 deb=$(echo build/release/tailpack_*_amd64.deb)
 tgz=$(echo build/release/tailpack-*-Linux.tar.gz)
@@ -134,7 +200,7 @@ sed -n '/^License: Zlib$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//'
 # stops the configuration.
 maintainer_test=build/release/maintainer-test
 rm -rf "$maintainer_test"
-cmake -S . -B "$maintainer_test" -DBUILD_TESTING=OFF -DTAILPACK_BENCH=OFF \
+cmake -S . -B "$maintainer_test" -DTAILPACK_TESTS=OFF -DTAILPACK_BENCH=OFF \
       "-DTAILPACK_MAINTAINER=Example Packagers <packagers@example.org>" >/dev/null
 cmake --build "$maintainer_test" --target package_docs >/dev/null
 grep -qx ' -- Example Packagers <packagers@example.org>  .*' <(zcat "$maintainer_test/package-docs/changelog.gz") &&
@@ -142,7 +208,7 @@ grep -qx ' -- Example Packagers <packagers@example.org>  .*' <(zcat "$maintainer
     { echo "-DTAILPACK_MAINTAINER does not reach the changelog and the .deb's Maintainer" >&2; exit 1; }
 for maintainer in the "tailpack authors" "<packagers@example.org>" "Packagers packagers@example.org"; do
     rm -rf "$maintainer_test"
-    if cmake -S . -B "$maintainer_test" -DBUILD_TESTING=OFF "-DTAILPACK_MAINTAINER=$maintainer" >"$maintainer_test.log" 2>&1 ||
+    if cmake -S . -B "$maintainer_test" -DTAILPACK_TESTS=OFF "-DTAILPACK_MAINTAINER=$maintainer" >"$maintainer_test.log" 2>&1 ||
             ! grep -qF "TAILPACK_MAINTAINER is '$maintainer', not" "$maintainer_test.log"; then
         cat "$maintainer_test.log" >&2
         echo "a maintainer '$maintainer' was not refused" >&2
@@ -190,7 +256,7 @@ echo "packages hold what they should"
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAILPACK_WERROR=ON \
-      -DTAILPACK_SANITIZE=ON >/dev/null
+      -DTAILPACK_SANITIZE=ON -DTAILPACK_TESTS=ON >/dev/null
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
@@ -198,13 +264,13 @@ echo "== clang with libc++, the nearest check here of the toolchain on macOS"
 # GoogleTest built along from its source, for libc++.
 cmake -S . -B build/libcxx -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DTAILPACK_WERROR=ON \
       -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ -DTAILPACK_GTEST_FROM_SOURCE=ON \
-      -DTAILPACK_BENCH=OFF >/dev/null
+      -DTAILPACK_BENCH=OFF -DTAILPACK_TESTS=ON >/dev/null
 cmake --build build/libcxx -j "$jobs"
 ctest --test-dir build/libcxx --output-on-failure -j "$jobs"
 
 echo "== fuzzers, ${fuzz_seconds} s each"
 cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DTAILPACK_WERROR=ON -DTAILPACK_SANITIZE=ON -DTAILPACK_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+      -DTAILPACK_WERROR=ON -DTAILPACK_SANITIZE=ON -DTAILPACK_FUZZ=ON -DTAILPACK_TESTS=OFF >/dev/null
 cmake --build build/fuzz -j "$jobs"
 for target in fuzz_parse_tail fuzz_detect_header fuzz_convert_output fuzz_verify_program; do
     corpus=build/fuzz/corpus/$target
@@ -227,7 +293,7 @@ windows=build/windows
 # Wine cannot run cl65: the Windows tests take the cc65 programs that the
 # optimised build made.
 cmake -S . -B "$windows" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-      -DTAILPACK_WERROR=ON -DTAILPACK_CC65_FIXTURES="$PWD/build/release/tests/cc65" >/dev/null
+      -DTAILPACK_WERROR=ON -DTAILPACK_TESTS=ON -DTAILPACK_CC65_FIXTURES="$PWD/build/release/tests/cc65" >/dev/null
 cmake --build "$windows" -j "$jobs"
 # tailpack.exe must run on a bare Windows: it may import system DLLs only,
 # never MinGW's runtime (libstdc++-6, libgcc_s_seh-1, libwinpthread-1).
@@ -249,6 +315,14 @@ if grep -qi exomizer <<<"$zip_files"; then
     exit 1
 fi
 echo "the .zip holds what it should"
+# Without groff the Windows build still builds, and cpack stops rather than
+# make a .zip without the manual as text.
+rm -rf "$windows-no-groff"
+cmake -S . -B "$windows-no-groff" --toolchain cmake/mingw-w64.cmake -DTAILPACK_TESTS=OFF -DTAILPACK_GROFF= >/dev/null
+must_refuse "$windows-no-groff.log" "groff was not found when the build was configured: the .zip holds the manual as text (tailpack.txt), which groff makes. Install groff (Debian's groff-base)" \
+    env -C "$windows-no-groff" cpack -G ZIP
+[ -z "$(find "$windows-no-groff" -maxdepth 1 -name '*.zip')" ] || { echo "cpack made a .zip without groff" >&2; exit 1; }
+echo "without groff cpack stops and names it"
 # Wine quiet and without dialogs, in a prefix of the build's own: no debug
 # channels, no offer to install Mono or Gecko. One wineserver, with Wine's
 # own services started by wineboot, serves the whole suite; started here,
