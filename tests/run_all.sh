@@ -39,7 +39,14 @@ if ! command -v clang-format >/dev/null; then
 fi
 found_version=$(clang-format --version | sed -n 's/.*clang-format version \([0-9]*\)\..*/\1/p')
 if [ "$found_version" = "$style_version" ]; then
-    git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+    # The project's C++ files: git's list in a clone, the source folders'
+    # files in a tree of its own without git (a source tarball, unpacked
+    # anywhere, even inside another repository).
+    if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
+        git ls-files '*.cpp' '*.h'
+    else
+        find src tests fuzz bench examples \( -name '*.cpp' -o -name '*.h' \) -type f | sort
+    fi | xargs clang-format --dry-run --Werror
     echo "every C++ file is in the house style"
 else
     echo "style check skipped: clang-format $found_version is not version $style_version, which the style is written for"
@@ -51,6 +58,21 @@ echo "== optimised build, warnings as errors"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTAILPACK_WERROR=ON -DTAILPACK_TESTS=ON >/dev/null
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
+# Without the functional test's file, as in a clone with no ../shared beside
+# it, that test reports itself skipped by name and says where the file comes
+# from; with TAILPACK_REQUIRE_ALL_TESTS=1 it fails.
+no_testdata=$PWD/build/release/no-testdata
+functional_test=(ctest --test-dir build/release -R '^Cpu6502\.PassesFunctionalTest$' --output-on-failure)
+functional_log=build/release/functional-skip.log
+env -u TAILPACK_REQUIRE_ALL_TESTS TAILPACK_TESTDATA_DIR="$no_testdata" "${functional_test[@]}" >"$functional_log" 2>&1 &&
+    grep -q 'Cpu6502\.PassesFunctionalTest \.*\*\*\*Skipped' "$functional_log" &&
+    env -u TAILPACK_REQUIRE_ALL_TESTS TAILPACK_TESTDATA_DIR="$no_testdata" build/release/tests/unit_tests \
+        --gtest_filter=Cpu6502.PassesFunctionalTest 2>&1 |
+    grep -qF "Cpu6502.PassesFunctionalTest needs Klaus Dormann's 6502_functional_test.bin (bin_files/ of https://github.com/Klaus2m5/6502_65C02_functional_tests), not found as '$no_testdata/6502_functional_test.bin'" ||
+    { cat "$functional_log" >&2; echo "the functional test without its file did not report itself skipped" >&2; exit 1; }
+must_refuse "$functional_log" "TAILPACK_REQUIRE_ALL_TESTS=1: Cpu6502.PassesFunctionalTest needs Klaus Dormann's" \
+    env TAILPACK_REQUIRE_ALL_TESTS=1 TAILPACK_TESTDATA_DIR="$no_testdata" "${functional_test[@]}"
+echo "without its file the functional test reports itself skipped, and fails when TAILPACK_REQUIRE_ALL_TESTS=1"
 
 echo "== the tool alone, from a C++17 compiler and CMake"
 # Without GoogleTest the tests are off, configure says so and why, and the
@@ -86,7 +108,8 @@ echo "without GoogleTest the tool builds and configure says why the tests are of
 
 echo "== the example's Makefile, run with make -j by the built tailpack and the stand-in"
 # In a copy of examples/, so that the sources stay clean, with a TEMP of its
-# own that the runs share. Skipped without cl65, but not when CI=true.
+# own that the runs share. Skipped without cl65, but not when
+# TAILPACK_REQUIRE_ALL_TESTS=1.
 if command -v cl65 >/dev/null; then
     example=build/release/example
     rm -rf "$example"
@@ -109,8 +132,8 @@ if command -v cl65 >/dev/null; then
         exit 1
     fi
     echo "the example built and packed GREET and HELLO"
-elif [ "${CI:-}" = true ]; then
-    echo "cl65 is missing: CI runs the example's Makefile with it (apt-get install cc65)" >&2
+elif [ "${TAILPACK_REQUIRE_ALL_TESTS:-}" = 1 ]; then
+    echo "cl65 is missing: TAILPACK_REQUIRE_ALL_TESTS=1 runs the example's Makefile with it (apt-get install cc65)" >&2
     exit 1
 else
     echo "skipped: cl65 is not installed"
@@ -134,8 +157,8 @@ if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
         unshare -m sh -c 'mount --bind /dev/null "$1" && cd build/release && cpack -G DEB' sh "$shlibdeps"
     [ -z "$(find build/release -maxdepth 1 -name '*.deb')" ] || { echo "cpack made a .deb without dpkg-shlibdeps" >&2; exit 1; }
     echo "without dpkg-shlibdeps cpack stops and names it"
-elif [ "${CI:-}" = true ]; then
-    echo "cpack without dpkg-shlibdeps is checked as root, in a mount namespace: CI needs it" >&2
+elif [ "${TAILPACK_REQUIRE_ALL_TESTS:-}" = 1 ]; then
+    echo "cpack without dpkg-shlibdeps is checked as root, in a mount namespace: TAILPACK_REQUIRE_ALL_TESTS=1 needs it" >&2
     exit 1
 else
     echo "skipped: cpack without dpkg-shlibdeps, which needs root and a mount namespace to hide it"
@@ -223,7 +246,7 @@ if command -v lintian >/dev/null; then
         echo "lintian reports errors on $deb" >&2
         exit 1
     fi
-elif [ "${CI:-}" = true ]; then
+elif [ "${TAILPACK_REQUIRE_ALL_TESTS:-}" = 1 ]; then
     echo "lintian is missing: .ci/run installs it" >&2
     exit 1
 else
