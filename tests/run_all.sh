@@ -143,11 +143,16 @@ echo "== packages"
 # The Debian changelog and copyright file, made from CHANGELOG.md and LICENSE
 # at build time, on fixtures.
 bash tests/packaging/check_debian_docs.sh build/release/debian-docs-test
-# What a user downloads: each package holds the program, the manual page
-# (gzipped), the README, the copyright file and the changelog, and no
-# exomizer. The .tar.gz holds LICENSE too; the .deb has the licence in its
-# copyright file.
-rm -f build/release/tailpack_*_amd64.deb build/release/tailpack-*-Linux.tar.gz
+# What a user downloads, by the names the README gives: each package holds
+# the program, the manual page (gzipped), the README, the copyright file and
+# the changelog, and no exomizer. The .tar.gz holds the README as it is and
+# LICENSE too; the .deb has the README gzipped, as Debian's policy asks of a
+# document of over 4 kB, and the licence in its copyright file.
+version=$(sed -n 's/^project(tailpack VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+deb=build/release/tailpack_${version}_amd64.deb
+tgz_name=tailpack-$version-Linux-$(uname -m)
+tgz=build/release/$tgz_name.tar.gz
+rm -f build/release/tailpack_*.deb build/release/tailpack-*.tar.gz
 # Without dpkg-shlibdeps, cpack stops rather than make a .deb with no
 # Depends field. It is hidden in a mount namespace of the check's own, under
 # a file that cannot be run, which needs root.
@@ -164,16 +169,23 @@ else
     echo "skipped: cpack without dpkg-shlibdeps, which needs root and a mount namespace to hide it"
 fi
 (cd build/release && cpack >/dev/null)
-deb=$(echo build/release/tailpack_*_amd64.deb)
-tgz=$(echo build/release/tailpack-*-Linux.tar.gz)
+packages=$(cd build/release && echo tailpack_*.deb tailpack-*.tar.gz)
+[ "$packages" = "${deb#build/release/} ${tgz#build/release/}" ] ||
+    { echo "cpack made $packages, not ${deb#build/release/} and ${tgz#build/release/}" >&2; exit 1; }
 deb_files=$(dpkg-deb -c "$deb")
 tgz_files=$(tar tzf "$tgz")
-for file in bin/tailpack share/man/man1/tailpack.1.gz share/doc/tailpack/README.md \
-            share/doc/tailpack/copyright share/doc/tailpack/changelog.gz; do
+for file in bin/tailpack share/man/man1/tailpack.1.gz share/doc/tailpack/copyright share/doc/tailpack/changelog.gz; do
     grep -q " \./usr/$file\$" <<<"$deb_files" || { echo "the .deb lacks /usr/$file" >&2; exit 1; }
-    grep -q "^tailpack-[^/]*-Linux/$file\$" <<<"$tgz_files" || { echo "the .tar.gz lacks $file" >&2; exit 1; }
+    grep -q "^$tgz_name/$file\$" <<<"$tgz_files" || { echo "the .tar.gz lacks $file" >&2; exit 1; }
 done
-grep -q "^tailpack-[^/]*-Linux/share/doc/tailpack/LICENSE\$" <<<"$tgz_files" || { echo "the .tar.gz lacks LICENSE" >&2; exit 1; }
+for file in README.md LICENSE; do
+    grep -q "^$tgz_name/share/doc/tailpack/$file\$" <<<"$tgz_files" || { echo "the .tar.gz lacks $file" >&2; exit 1; }
+    if grep -q " \./usr/share/doc/tailpack/$file\$" <<<"$deb_files"; then
+        echo "the .deb holds $file as it is" >&2
+        exit 1
+    fi
+done
+grep -q " \./usr/share/doc/tailpack/README\.md\.gz\$" <<<"$deb_files" || { echo "the .deb lacks README.md.gz" >&2; exit 1; }
 if grep -qi exomizer <<<"$deb_files$tgz_files"; then
     echo "a package holds exomizer" >&2
     exit 1
@@ -184,15 +196,19 @@ rm -rf "$unpacked"
 mkdir -p "$unpacked/deb" "$unpacked/tgz"
 dpkg-deb -x "$deb" "$unpacked/deb"
 tar xzf "$tgz" -C "$unpacked/tgz"
-tgz_root=$(echo "$unpacked"/tgz/tailpack-*-Linux)
+tgz_root=$unpacked/tgz/$tgz_name
+# gzip -n -9: no name and no time in the header, so the same sources give
+# the same bytes.
+for gz in "$unpacked"/deb/usr/share/man/man1/tailpack.1.gz "$unpacked"/deb/usr/share/doc/tailpack/*.gz \
+          "$tgz_root"/share/man/man1/tailpack.1.gz "$tgz_root"/share/doc/tailpack/*.gz; do
+    header=$(od -An -tx1 -N9 "$gz" | tr -s ' ')
+    [ "$header" = " 1f 8b 08 00 00 00 00 00 02" ] ||
+        { echo "$gz: gzip header$header, not that of gzip -n -9" >&2; exit 1; }
+done
+zcat "$unpacked/deb/usr/share/doc/tailpack/README.md.gz" | cmp -s - README.md ||
+    { echo "the .deb's README.md.gz is not README.md" >&2; exit 1; }
 for root in "$unpacked/deb/usr" "$tgz_root"; do
-    # gzip -n -9: no name and no time in the header, so the same sources give
-    # the same bytes; man reads the page, which is man/tailpack.1.
-    for gz in "$root/share/man/man1/tailpack.1.gz" "$root/share/doc/tailpack/changelog.gz"; do
-        header=$(od -An -tx1 -N9 "$gz" | tr -s ' ')
-        [ "$header" = " 1f 8b 08 00 00 00 00 00 02" ] ||
-            { echo "$gz: gzip header$header, not that of gzip -n -9" >&2; exit 1; }
-    done
+    # man reads the page, which is man/tailpack.1.
     page=$root/share/man/man1/tailpack.1.gz
     zcat "$page" | cmp -s - man/tailpack.1 || { echo "$page is not man/tailpack.1" >&2; exit 1; }
     if ! MANWIDTH=80 man -l "$page" >"$unpacked/page.txt" 2>"$unpacked/page.err" || [ -s "$unpacked/page.err" ] ||
@@ -238,12 +254,17 @@ for maintainer in the "tailpack authors" "<packagers@example.org>" "Packagers pa
         exit 1
     fi
 done
-# Debian's own check of a package: no error.
+# Debian's own check of a package, pedantic: no error, and no hardening tag
+# (the Release build is hardened as dpkg-buildflags hardens a package).
 if command -v lintian >/dev/null; then
-    lintian_report=$(lintian -I "$deb" 2>/dev/null || true)
+    lintian_report=$(lintian --pedantic -I "$deb" 2>/dev/null || true)
     [ -z "$lintian_report" ] || echo "$lintian_report"
     if grep -q '^E:' <<<"$lintian_report"; then
         echo "lintian reports errors on $deb" >&2
+        exit 1
+    fi
+    if grep -q '^[A-Z]: [^ ]*: hardening-' <<<"$lintian_report"; then
+        echo "lintian finds $deb's program not hardened" >&2
         exit 1
     fi
 elif [ "${TAILPACK_REQUIRE_ALL_TESTS:-}" = 1 ]; then
