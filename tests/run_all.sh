@@ -378,10 +378,38 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wineserver -w  # a server of this prefix may still be ending, after a run just before
 wineserver -p >/dev/null 2>&1
 wine wineboot -i >/dev/null 2>&1
-# Wine on a loaded machine now and then fails to start a test program at
-# all (an exit within milliseconds and no output, or "Internal error" from
-# CreateProcessW as Wine starts up), so each test gets up to three tries;
-# the log keeps every failed try.
-ctest --test-dir "$windows" --output-on-failure -j "$jobs" --repeat until-pass:3
+# The wrapper through which ctest starts each Windows test program: a run
+# that ends at once without a word is run again, and says so; a run that
+# printed anything, a failed assertion say, is never run again.
+wrapper_check=$windows/wine-start-check
+rm -rf "$wrapper_check"
+mkdir -p "$wrapper_check"
+# Fails without a word on its first run only.
+cat >"$wrapper_check/first-run-silent.sh" <<'SCRIPT'
+[ -e "$1" ] || { : >"$1"; exit 3; }
+echo "started"
+SCRIPT
+tests/wine_start.sh bash "$wrapper_check/first-run-silent.sh" "$wrapper_check/ran" >"$wrapper_check/out" 2>"$wrapper_check/err" &&
+    [ "$(cat "$wrapper_check/out")" = started ] &&
+    grep -q '^Wine retry: first-run-silent\.sh ended with status 3 after [0-9]* ms without output: Wine did not start it; try 2 of 3$' "$wrapper_check/err" ||
+    { cat "$wrapper_check/err" >&2; echo "tests/wine_start.sh did not run again a program that ended at once without a word" >&2; exit 1; }
+wrapper_status=0
+tests/wine_start.sh bash -c 'echo "[  FAILED  ] Case.Name"; exit 1' >"$wrapper_check/out" 2>"$wrapper_check/err" || wrapper_status=$?
+[ "$wrapper_status" = 1 ] && [ ! -s "$wrapper_check/err" ] && [ "$(cat "$wrapper_check/out")" = "[  FAILED  ] Case.Name" ] ||
+    { cat "$wrapper_check/err" >&2; echo "tests/wine_start.sh ran again, or hid, a failed test" >&2; exit 1; }
+# Each test runs once. Wine on a loaded machine now and then fails to start
+# a program at all, and only that is tried again, where it is seen: by the
+# harness when CreateProcessW fails as Wine starts tailpack.exe, and by
+# tests/wine_start.sh when a test program ends within a moment without a
+# word. Every retry says so in the test's log, listed here after the run.
+# A test run with TEMP unset uses the machine's /tmp, under Wine too, and
+# Wine's lock on /tmp/tailpack.lock is a POSIX record lock, which a native
+# tailpack's flock does not see: the suite holds the native lock while it
+# runs, so that a native run elsewhere on the machine waits rather than use
+# the same temp files at the same moment.
+windows_status=0
+flock /tmp/tailpack.lock ctest --test-dir "$windows" --output-on-failure -j "$jobs" || windows_status=$?
+grep -h '^Wine retry: ' "$windows/Testing/Temporary/LastTest.log" || echo "no test needed Wine to start a program again"
+[ "$windows_status" = 0 ] || exit "$windows_status"
 
 echo "== all tests passed"
