@@ -12,6 +12,23 @@ fuzz_seconds=${FUZZ_SECONDS:-20}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+# Runs a command that must fail and say EXPECTED. CMake wraps its messages:
+# the lines are joined, and runs of spaces made one, before looking.
+must_refuse() {  # LOG EXPECTED COMMAND...
+    local log=$1 expected=$2
+    shift 2
+    if "$@" >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "'$*' did not fail" >&2
+        exit 1
+    fi
+    if ! tr -s '\n ' '  ' <"$log" | grep -qF -- "$expected"; then
+        cat "$log" >&2
+        echo "'$*' did not say \"$expected\"" >&2
+        exit 1
+    fi
+}
+
 echo "== the house style (.clang-format)"
 # Checked, never rewritten, and only with the clang-format whose output the
 # style was written for: other versions lay out some lines differently.
@@ -22,20 +39,77 @@ if ! command -v clang-format >/dev/null; then
 fi
 found_version=$(clang-format --version | sed -n 's/.*clang-format version \([0-9]*\)\..*/\1/p')
 if [ "$found_version" = "$style_version" ]; then
-    git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+    # The project's C++ files: git's list in a clone, the source folders'
+    # files in a tree of its own without git (a source tarball, unpacked
+    # anywhere, even inside another repository).
+    if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
+        git ls-files '*.cpp' '*.h'
+    else
+        find src tests fuzz bench examples \( -name '*.cpp' -o -name '*.h' \) -type f | sort
+    fi | xargs clang-format --dry-run --Werror
     echo "every C++ file is in the house style"
 else
     echo "style check skipped: clang-format $found_version is not version $style_version, which the style is written for"
 fi
 
 echo "== optimised build, warnings as errors"
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTAILPACK_WERROR=ON >/dev/null
+# Every build here that runs tests asks for them (TAILPACK_TESTS=ON): without
+# GoogleTest it stops rather than build the tool alone.
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTAILPACK_WERROR=ON -DTAILPACK_TESTS=ON >/dev/null
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
+# Without the functional test's file, as in a clone with no ../shared beside
+# it, that test reports itself skipped by name and says where the file comes
+# from; with TAILPACK_REQUIRE_ALL_TESTS=1 it fails.
+no_testdata=$PWD/build/release/no-testdata
+functional_test=(ctest --test-dir build/release -R '^Cpu6502\.PassesFunctionalTest$' --output-on-failure)
+functional_log=build/release/functional-skip.log
+env -u TAILPACK_REQUIRE_ALL_TESTS TAILPACK_TESTDATA_DIR="$no_testdata" "${functional_test[@]}" >"$functional_log" 2>&1 &&
+    grep -q 'Cpu6502\.PassesFunctionalTest \.*\*\*\*Skipped' "$functional_log" &&
+    env -u TAILPACK_REQUIRE_ALL_TESTS TAILPACK_TESTDATA_DIR="$no_testdata" build/release/tests/unit_tests \
+        --gtest_filter=Cpu6502.PassesFunctionalTest 2>&1 |
+    grep -qF "Cpu6502.PassesFunctionalTest needs Klaus Dormann's 6502_functional_test.bin (bin_files/ of https://github.com/Klaus2m5/6502_65C02_functional_tests), not found as '$no_testdata/6502_functional_test.bin'" ||
+    { cat "$functional_log" >&2; echo "the functional test without its file did not report itself skipped" >&2; exit 1; }
+must_refuse "$functional_log" "TAILPACK_REQUIRE_ALL_TESTS=1: Cpu6502.PassesFunctionalTest needs Klaus Dormann's" \
+    env TAILPACK_REQUIRE_ALL_TESTS=1 TAILPACK_TESTDATA_DIR="$no_testdata" "${functional_test[@]}"
+echo "without its file the functional test reports itself skipped, and fails when TAILPACK_REQUIRE_ALL_TESTS=1"
+
+echo "== the tool alone, from a C++17 compiler and CMake"
+# Without GoogleTest the tests are off, configure says so and why, and the
+# tool builds; asked for, they stop the configuration with the package to
+# install. Without gzip the tool builds too, and cpack stops rather than make
+# a package without its gzipped manual page.
+bare=build/bare
+rm -rf "$bare"
+cmake -S . -B "$bare" -DTAILPACK_WERROR=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DTAILPACK_GZIP= >"$bare.log" 2>&1 ||
+    { cat "$bare.log" >&2; echo "the build without GoogleTest and gzip did not configure" >&2; exit 1; }
+for expected in "-- Tests: off, since GoogleTest was not found (Debian's package libgtest-dev;" \
+                "-- gzip was not found when the build was configured"; do
+    grep -qF -- "$expected" "$bare.log" || { cat "$bare.log" >&2; echo "configure did not say \"$expected\"" >&2; exit 1; }
+done
+cmake --build "$bare" -j "$jobs" >/dev/null
+"$bare/tailpack" >"$bare/usage.txt" 2>&1 && { echo "tailpack without arguments succeeded" >&2; exit 1; }
+grep -q '^usage: tailpack \[-s\] FILENAME1#06addr BASENAME$' "$bare/usage.txt" ||
+    { cat "$bare/usage.txt" >&2; echo "the tool built without GoogleTest does not run" >&2; exit 1; }
+ctest --test-dir "$bare" -N | grep -qx 'Total Tests: 0' || { echo "the build without GoogleTest has tests" >&2; exit 1; }
+must_refuse "$bare.cpack.log" "gzip was not found when the build was configured: the .deb holds the manual page" \
+    env -C "$bare" cpack -G DEB
+must_refuse "$bare.cpack.log" "gzip was not found when the build was configured: the .tar.gz holds the manual page" \
+    env -C "$bare" cpack -G TGZ
+[ -z "$(find "$bare" -maxdepth 1 \( -name '*.deb' -o -name '*.tar.gz' \))" ] ||
+    { echo "cpack made a package without gzip" >&2; exit 1; }
+rm -rf "$bare.on"
+must_refuse "$bare.on.log" "TAILPACK_TESTS is ON, but GoogleTest was not found (Debian's package libgtest-dev;" \
+    cmake -S . -B "$bare.on" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DTAILPACK_TESTS=ON
+rm -rf "$bare.on"
+must_refuse "$bare.on.log" "TAILPACK_TESTS is ON, but GoogleTest's source is not in '$PWD/$bare/no-googletest' (Debian's package googletest puts it in /usr/src/googletest;" \
+    cmake -S . -B "$bare.on" -DTAILPACK_GTEST_FROM_SOURCE=ON -DTAILPACK_GTEST_SOURCE="$PWD/$bare/no-googletest" -DTAILPACK_TESTS=ON
+echo "without GoogleTest the tool builds and configure says why the tests are off; asked for, they stop it"
 
 echo "== the example's Makefile, run with make -j by the built tailpack and the stand-in"
 # In a copy of examples/, so that the sources stay clean, with a TEMP of its
-# own that the runs share. Skipped without cl65, but not when CI=true.
+# own that the runs share. Skipped without cl65, but not when
+# TAILPACK_REQUIRE_ALL_TESTS=1.
 if command -v cl65 >/dev/null; then
     example=build/release/example
     rm -rf "$example"
@@ -58,8 +132,8 @@ if command -v cl65 >/dev/null; then
         exit 1
     fi
     echo "the example built and packed GREET and HELLO"
-elif [ "${CI:-}" = true ]; then
-    echo "cl65 is missing: CI runs the example's Makefile with it (apt-get install cc65)" >&2
+elif [ "${TAILPACK_REQUIRE_ALL_TESTS:-}" = 1 ]; then
+    echo "cl65 is missing: TAILPACK_REQUIRE_ALL_TESTS=1 runs the example's Makefile with it (apt-get install cc65)" >&2
     exit 1
 else
     echo "skipped: cl65 is not installed"
@@ -69,22 +143,49 @@ echo "== packages"
 # The Debian changelog and copyright file, made from CHANGELOG.md and LICENSE
 # at build time, on fixtures.
 bash tests/packaging/check_debian_docs.sh build/release/debian-docs-test
-# What a user downloads: each package holds the program, the manual page
-# (gzipped), the README, the copyright file and the changelog, and no
-# exomizer. The .tar.gz holds LICENSE too; the .deb has the licence in its
-# copyright file.
-rm -f build/release/tailpack_*_amd64.deb build/release/tailpack-*-Linux.tar.gz
+# What a user downloads, by the names the README gives: each package holds
+# the program, the manual page (gzipped), the README, the copyright file and
+# the changelog, and no exomizer. The .tar.gz holds the README as it is and
+# LICENSE too; the .deb has the README gzipped, as Debian's policy asks of a
+# document of over 4 kB, and the licence in its copyright file.
+version=$(sed -n 's/^project(tailpack VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+deb=build/release/tailpack_${version}_amd64.deb
+tgz_name=tailpack-$version-Linux-$(uname -m)
+tgz=build/release/$tgz_name.tar.gz
+rm -f build/release/tailpack_*.deb build/release/tailpack-*.tar.gz
+# Without dpkg-shlibdeps, cpack stops rather than make a .deb with no
+# Depends field. It is hidden in a mount namespace of the check's own, under
+# a file that cannot be run, which needs root.
+shlibdeps=$(command -v dpkg-shlibdeps)
+if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
+    must_refuse build/release/no-shlibdeps.log "dpkg-shlibdeps was not found: the .deb's Depends field needs it. Install it (Debian's dpkg-dev)" \
+        unshare -m sh -c 'mount --bind /dev/null "$1" && cd build/release && cpack -G DEB' sh "$shlibdeps"
+    [ -z "$(find build/release -maxdepth 1 -name '*.deb')" ] || { echo "cpack made a .deb without dpkg-shlibdeps" >&2; exit 1; }
+    echo "without dpkg-shlibdeps cpack stops and names it"
+elif [ "${TAILPACK_REQUIRE_ALL_TESTS:-}" = 1 ]; then
+    echo "cpack without dpkg-shlibdeps is checked as root, in a mount namespace: TAILPACK_REQUIRE_ALL_TESTS=1 needs it" >&2
+    exit 1
+else
+    echo "skipped: cpack without dpkg-shlibdeps, which needs root and a mount namespace to hide it"
+fi
 (cd build/release && cpack >/dev/null)
-deb=$(echo build/release/tailpack_*_amd64.deb)
-tgz=$(echo build/release/tailpack-*-Linux.tar.gz)
+packages=$(cd build/release && echo tailpack_*.deb tailpack-*.tar.gz)
+[ "$packages" = "${deb#build/release/} ${tgz#build/release/}" ] ||
+    { echo "cpack made $packages, not ${deb#build/release/} and ${tgz#build/release/}" >&2; exit 1; }
 deb_files=$(dpkg-deb -c "$deb")
 tgz_files=$(tar tzf "$tgz")
-for file in bin/tailpack share/man/man1/tailpack.1.gz share/doc/tailpack/README.md \
-            share/doc/tailpack/copyright share/doc/tailpack/changelog.gz; do
+for file in bin/tailpack share/man/man1/tailpack.1.gz share/doc/tailpack/copyright share/doc/tailpack/changelog.gz; do
     grep -q " \./usr/$file\$" <<<"$deb_files" || { echo "the .deb lacks /usr/$file" >&2; exit 1; }
-    grep -q "^tailpack-[^/]*-Linux/$file\$" <<<"$tgz_files" || { echo "the .tar.gz lacks $file" >&2; exit 1; }
+    grep -q "^$tgz_name/$file\$" <<<"$tgz_files" || { echo "the .tar.gz lacks $file" >&2; exit 1; }
 done
-grep -q "^tailpack-[^/]*-Linux/share/doc/tailpack/LICENSE\$" <<<"$tgz_files" || { echo "the .tar.gz lacks LICENSE" >&2; exit 1; }
+for file in README.md LICENSE; do
+    grep -q "^$tgz_name/share/doc/tailpack/$file\$" <<<"$tgz_files" || { echo "the .tar.gz lacks $file" >&2; exit 1; }
+    if grep -q " \./usr/share/doc/tailpack/$file\$" <<<"$deb_files"; then
+        echo "the .deb holds $file as it is" >&2
+        exit 1
+    fi
+done
+grep -q " \./usr/share/doc/tailpack/README\.md\.gz\$" <<<"$deb_files" || { echo "the .deb lacks README.md.gz" >&2; exit 1; }
 if grep -qi exomizer <<<"$deb_files$tgz_files"; then
     echo "a package holds exomizer" >&2
     exit 1
@@ -95,15 +196,19 @@ rm -rf "$unpacked"
 mkdir -p "$unpacked/deb" "$unpacked/tgz"
 dpkg-deb -x "$deb" "$unpacked/deb"
 tar xzf "$tgz" -C "$unpacked/tgz"
-tgz_root=$(echo "$unpacked"/tgz/tailpack-*-Linux)
+tgz_root=$unpacked/tgz/$tgz_name
+# gzip -n -9: no name and no time in the header, so the same sources give
+# the same bytes.
+for gz in "$unpacked"/deb/usr/share/man/man1/tailpack.1.gz "$unpacked"/deb/usr/share/doc/tailpack/*.gz \
+          "$tgz_root"/share/man/man1/tailpack.1.gz "$tgz_root"/share/doc/tailpack/*.gz; do
+    header=$(od -An -tx1 -N9 "$gz" | tr -s ' ')
+    [ "$header" = " 1f 8b 08 00 00 00 00 00 02" ] ||
+        { echo "$gz: gzip header$header, not that of gzip -n -9" >&2; exit 1; }
+done
+zcat "$unpacked/deb/usr/share/doc/tailpack/README.md.gz" | cmp -s - README.md ||
+    { echo "the .deb's README.md.gz is not README.md" >&2; exit 1; }
 for root in "$unpacked/deb/usr" "$tgz_root"; do
-    # gzip -n -9: no name and no time in the header, so the same sources give
-    # the same bytes; man reads the page, which is man/tailpack.1.
-    for gz in "$root/share/man/man1/tailpack.1.gz" "$root/share/doc/tailpack/changelog.gz"; do
-        header=$(od -An -tx1 -N9 "$gz" | tr -s ' ')
-        [ "$header" = " 1f 8b 08 00 00 00 00 00 02" ] ||
-            { echo "$gz: gzip header$header, not that of gzip -n -9" >&2; exit 1; }
-    done
+    # man reads the page, which is man/tailpack.1.
     page=$root/share/man/man1/tailpack.1.gz
     zcat "$page" | cmp -s - man/tailpack.1 || { echo "$page is not man/tailpack.1" >&2; exit 1; }
     if ! MANWIDTH=80 man -l "$page" >"$unpacked/page.txt" 2>"$unpacked/page.err" || [ -s "$unpacked/page.err" ] ||
@@ -134,7 +239,7 @@ sed -n '/^License: Zlib$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//'
 # stops the configuration.
 maintainer_test=build/release/maintainer-test
 rm -rf "$maintainer_test"
-cmake -S . -B "$maintainer_test" -DBUILD_TESTING=OFF -DTAILPACK_BENCH=OFF \
+cmake -S . -B "$maintainer_test" -DTAILPACK_TESTS=OFF -DTAILPACK_BENCH=OFF \
       "-DTAILPACK_MAINTAINER=Example Packagers <packagers@example.org>" >/dev/null
 cmake --build "$maintainer_test" --target package_docs >/dev/null
 grep -qx ' -- Example Packagers <packagers@example.org>  .*' <(zcat "$maintainer_test/package-docs/changelog.gz") &&
@@ -142,22 +247,27 @@ grep -qx ' -- Example Packagers <packagers@example.org>  .*' <(zcat "$maintainer
     { echo "-DTAILPACK_MAINTAINER does not reach the changelog and the .deb's Maintainer" >&2; exit 1; }
 for maintainer in the "tailpack authors" "<packagers@example.org>" "Packagers packagers@example.org"; do
     rm -rf "$maintainer_test"
-    if cmake -S . -B "$maintainer_test" -DBUILD_TESTING=OFF "-DTAILPACK_MAINTAINER=$maintainer" >"$maintainer_test.log" 2>&1 ||
+    if cmake -S . -B "$maintainer_test" -DTAILPACK_TESTS=OFF "-DTAILPACK_MAINTAINER=$maintainer" >"$maintainer_test.log" 2>&1 ||
             ! grep -qF "TAILPACK_MAINTAINER is '$maintainer', not" "$maintainer_test.log"; then
         cat "$maintainer_test.log" >&2
         echo "a maintainer '$maintainer' was not refused" >&2
         exit 1
     fi
 done
-# Debian's own check of a package: no error.
+# Debian's own check of a package, pedantic: no error, and no hardening tag
+# (the Release build is hardened as dpkg-buildflags hardens a package).
 if command -v lintian >/dev/null; then
-    lintian_report=$(lintian -I "$deb" 2>/dev/null || true)
+    lintian_report=$(lintian --pedantic -I "$deb" 2>/dev/null || true)
     [ -z "$lintian_report" ] || echo "$lintian_report"
     if grep -q '^E:' <<<"$lintian_report"; then
         echo "lintian reports errors on $deb" >&2
         exit 1
     fi
-elif [ "${CI:-}" = true ]; then
+    if grep -q '^[A-Z]: [^ ]*: hardening-' <<<"$lintian_report"; then
+        echo "lintian finds $deb's program not hardened" >&2
+        exit 1
+    fi
+elif [ "${TAILPACK_REQUIRE_ALL_TESTS:-}" = 1 ]; then
     echo "lintian is missing: .ci/run installs it" >&2
     exit 1
 else
@@ -190,7 +300,7 @@ echo "packages hold what they should"
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAILPACK_WERROR=ON \
-      -DTAILPACK_SANITIZE=ON >/dev/null
+      -DTAILPACK_SANITIZE=ON -DTAILPACK_TESTS=ON >/dev/null
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
@@ -198,13 +308,13 @@ echo "== clang with libc++, the nearest check here of the toolchain on macOS"
 # GoogleTest built along from its source, for libc++.
 cmake -S . -B build/libcxx -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DTAILPACK_WERROR=ON \
       -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ -DTAILPACK_GTEST_FROM_SOURCE=ON \
-      -DTAILPACK_BENCH=OFF >/dev/null
+      -DTAILPACK_BENCH=OFF -DTAILPACK_TESTS=ON >/dev/null
 cmake --build build/libcxx -j "$jobs"
 ctest --test-dir build/libcxx --output-on-failure -j "$jobs"
 
 echo "== fuzzers, ${fuzz_seconds} s each"
 cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DTAILPACK_WERROR=ON -DTAILPACK_SANITIZE=ON -DTAILPACK_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+      -DTAILPACK_WERROR=ON -DTAILPACK_SANITIZE=ON -DTAILPACK_FUZZ=ON -DTAILPACK_TESTS=OFF >/dev/null
 cmake --build build/fuzz -j "$jobs"
 for target in fuzz_parse_tail fuzz_detect_header fuzz_convert_output fuzz_verify_program; do
     corpus=build/fuzz/corpus/$target
@@ -227,7 +337,7 @@ windows=build/windows
 # Wine cannot run cl65: the Windows tests take the cc65 programs that the
 # optimised build made.
 cmake -S . -B "$windows" --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-      -DTAILPACK_WERROR=ON -DTAILPACK_CC65_FIXTURES="$PWD/build/release/tests/cc65" >/dev/null
+      -DTAILPACK_WERROR=ON -DTAILPACK_TESTS=ON -DTAILPACK_CC65_FIXTURES="$PWD/build/release/tests/cc65" >/dev/null
 cmake --build "$windows" -j "$jobs"
 # tailpack.exe must run on a bare Windows: it may import system DLLs only,
 # never MinGW's runtime (libstdc++-6, libgcc_s_seh-1, libwinpthread-1).
@@ -249,6 +359,14 @@ if grep -qi exomizer <<<"$zip_files"; then
     exit 1
 fi
 echo "the .zip holds what it should"
+# Without groff the Windows build still builds, and cpack stops rather than
+# make a .zip without the manual as text.
+rm -rf "$windows-no-groff"
+cmake -S . -B "$windows-no-groff" --toolchain cmake/mingw-w64.cmake -DTAILPACK_TESTS=OFF -DTAILPACK_GROFF= >/dev/null
+must_refuse "$windows-no-groff.log" "groff was not found when the build was configured: the .zip holds the manual as text (tailpack.txt), which groff makes. Install groff (Debian's groff-base)" \
+    env -C "$windows-no-groff" cpack -G ZIP
+[ -z "$(find "$windows-no-groff" -maxdepth 1 -name '*.zip')" ] || { echo "cpack made a .zip without groff" >&2; exit 1; }
+echo "without groff cpack stops and names it"
 # Wine quiet and without dialogs, in a prefix of the build's own: no debug
 # channels, no offer to install Mono or Gecko. One wineserver, with Wine's
 # own services started by wineboot, serves the whole suite; started here,
@@ -260,10 +378,38 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wineserver -w  # a server of this prefix may still be ending, after a run just before
 wineserver -p >/dev/null 2>&1
 wine wineboot -i >/dev/null 2>&1
-# Wine on a loaded machine now and then fails to start a test program at
-# all (an exit within milliseconds and no output, or "Internal error" from
-# CreateProcessW as Wine starts up), so each test gets up to three tries;
-# the log keeps every failed try.
-ctest --test-dir "$windows" --output-on-failure -j "$jobs" --repeat until-pass:3
+# The wrapper through which ctest starts each Windows test program: a run
+# that ends at once without a word is run again, and says so; a run that
+# printed anything, a failed assertion say, is never run again.
+wrapper_check=$windows/wine-start-check
+rm -rf "$wrapper_check"
+mkdir -p "$wrapper_check"
+# Fails without a word on its first run only.
+cat >"$wrapper_check/first-run-silent.sh" <<'SCRIPT'
+[ -e "$1" ] || { : >"$1"; exit 3; }
+echo "started"
+SCRIPT
+tests/wine_start.sh bash "$wrapper_check/first-run-silent.sh" "$wrapper_check/ran" >"$wrapper_check/out" 2>"$wrapper_check/err" &&
+    [ "$(cat "$wrapper_check/out")" = started ] &&
+    grep -q '^Wine retry: first-run-silent\.sh ended with status 3 after [0-9]* ms without output: Wine did not start it; try 2 of 3$' "$wrapper_check/err" ||
+    { cat "$wrapper_check/err" >&2; echo "tests/wine_start.sh did not run again a program that ended at once without a word" >&2; exit 1; }
+wrapper_status=0
+tests/wine_start.sh bash -c 'echo "[  FAILED  ] Case.Name"; exit 1' >"$wrapper_check/out" 2>"$wrapper_check/err" || wrapper_status=$?
+[ "$wrapper_status" = 1 ] && [ ! -s "$wrapper_check/err" ] && [ "$(cat "$wrapper_check/out")" = "[  FAILED  ] Case.Name" ] ||
+    { cat "$wrapper_check/err" >&2; echo "tests/wine_start.sh ran again, or hid, a failed test" >&2; exit 1; }
+# Each test runs once. Wine on a loaded machine now and then fails to start
+# a program at all, and only that is tried again, where it is seen: by the
+# harness when CreateProcessW fails as Wine starts tailpack.exe, and by
+# tests/wine_start.sh when a test program ends within a moment without a
+# word. Every retry says so in the test's log, listed here after the run.
+# A test run with TEMP unset uses the machine's /tmp, under Wine too, and
+# Wine's lock on /tmp/tailpack.lock is a POSIX record lock, which a native
+# tailpack's flock does not see: the suite holds the native lock while it
+# runs, so that a native run elsewhere on the machine waits rather than use
+# the same temp files at the same moment.
+windows_status=0
+flock /tmp/tailpack.lock ctest --test-dir "$windows" --output-on-failure -j "$jobs" || windows_status=$?
+grep -h '^Wine retry: ' "$windows/Testing/Temporary/LastTest.log" || echo "no test needed Wine to start a program again"
+[ "$windows_status" = 0 ] || exit "$windows_status"
 
 echo "== all tests passed"

@@ -4,8 +4,9 @@
 // tailpack's model that the data fork, not the header, is unpacked at 0803.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 
+#include "all_tests_required.h"
 #include "fixtures/cc65_apple_single.h"
 #include "harness.h"
 
@@ -33,10 +34,9 @@ TEST(Cc65, ItsAppleSingleProgramsUnpackTheirDataForkAt0803)
     const fs::path dir = CC65_PROGRAMS_DIR;
     const auto header_length = static_cast<std::ptrdiff_t>(fixtures::kCc65AppleSingleHeader.size());
     if (dir.empty() || !fs::exists(dir / kPrograms[0][0])) {
-        const char* ci = std::getenv("CI");
-        if (ci != nullptr && std::string(ci) == "true") {
+        if (all_tests_required()) {
             FAIL() << "no cc65 programs in '" << dir.string()
-                   << "': CI needs cl65 when the tests are built (apt-get install cc65)";
+                   << "': TAILPACK_REQUIRE_ALL_TESTS=1 needs cl65 when the tests are built (apt-get install cc65)";
         }
         GTEST_SKIP() << "no cc65 programs in '" << dir.string() << "': cl65 was not found when the tests were built";
     }

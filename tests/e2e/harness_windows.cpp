@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <random>
@@ -279,9 +280,22 @@ Outcome run_tailpack(const std::vector<std::string>& arguments, const Environmen
     startup.hStdOutput = out_write.get();
     startup.hStdError = environment.one_stream ? out_write.get() : err_write.get();
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                          block.data(), cwd.wstring().c_str(), &startup, &process)) {
-        throw std::runtime_error("CreateProcessW failed: " + system_text(::GetLastError()));
+    // Wine on a loaded machine now and then fails to start a program with
+    // ERROR_INTERNAL_ERROR, before the program runs at all: that alone is
+    // tried again, and said so. Any other failure is the test's.
+    constexpr int kStartTries = 3;
+    for (int attempt = 1;; ++attempt) {
+        if (::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                             block.data(), cwd.wstring().c_str(), &startup, &process)) {
+            break;
+        }
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == kStartTries) {
+            throw std::runtime_error("CreateProcessW failed: " + system_text(error));
+        }
+        std::fprintf(stderr, "Wine retry: CreateProcessW could not start %s (%s); try %d of %d\n",
+                     narrow(program).c_str(), system_text(error).c_str(), attempt + 1, kStartTries);
+        ::Sleep(static_cast<DWORD>(100 * attempt));
     }
     OwnedHandle process_handle(process.hProcess);
     OwnedHandle thread_handle(process.hThread);

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "all_tests_required.h"
 #include "mos6502/flat_bus.h"
 
 namespace {
@@ -80,22 +81,35 @@ std::string hex(unsigned value)
     return text;
 }
 
+// Klaus Dormann's functional test is not ours to ship. It is read from the
+// folder that TAILPACK_TESTDATA_DIR names when the tests run, or else from
+// the one the build was configured with.
+std::string functional_test_image()
+{
+    const char* dir = std::getenv("TAILPACK_TESTDATA_DIR");
+    return std::string(dir != nullptr && *dir != '\0' ? dir : FUNCTIONAL_TEST_DIR) + "/6502_functional_test.bin";
+}
+
 TEST(Cpu6502, PassesFunctionalTest)
 {
     constexpr std::uint16_t kSuccessLoop = 0x3469;
     constexpr std::uint64_t kInstructionCap = 100'000'000;
-    std::ifstream file(FUNCTIONAL_TEST_IMAGE, std::ios::binary);
+    const std::string path = functional_test_image();
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
-        // A CI run must not pass without it.
-        const char* ci = std::getenv("CI");
-        if (ci != nullptr && std::string(ci) == "true") {
-            FAIL() << "missing " << FUNCTIONAL_TEST_IMAGE << ": CI needs Dormann's functional test in the folder "
-                   << FUNCTIONAL_TEST_DIR;
+        const std::string why = "Cpu6502.PassesFunctionalTest needs Klaus Dormann's 6502_functional_test.bin "
+                                "(bin_files/ of https://github.com/Klaus2m5/6502_65C02_functional_tests), "
+                                "not found as '" +
+                                path +
+                                "': cmake -DTAILPACK_TESTDATA_DIR=FOLDER, or TAILPACK_TESTDATA_DIR=FOLDER when "
+                                "ctest runs, names its folder";
+        if (all_tests_required()) {
+            FAIL() << "TAILPACK_REQUIRE_ALL_TESTS=1: " << why;
         }
-        GTEST_SKIP() << "missing " << FUNCTIONAL_TEST_IMAGE;
+        GTEST_SKIP() << why;
     }
     const std::vector<std::uint8_t> image{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    ASSERT_EQ(image.size(), 0x10000u) << FUNCTIONAL_TEST_IMAGE << " is not a 64 KiB image";
+    ASSERT_EQ(image.size(), 0x10000u) << path << " is not a 64 KiB image";
 
     const auto bus_holder = std::make_unique<FlatBus>();
     FlatBus& bus = *bus_holder;
