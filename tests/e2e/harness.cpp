@@ -62,12 +62,6 @@ bool wait_for_file(const fs::path& path)
     return fs::exists(path);
 }
 
-bool skips_are_failures()
-{
-    const char* ci = std::getenv("CI");
-    return ci != nullptr && std::string(ci) == "true";
-}
-
 ScratchRun::ScratchRun()
 {
     fs::create_directory(temp);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "all_tests_required.h"
 #include "standin/standin.h"
 
 namespace e2e {
@@ -170,17 +171,13 @@ bool owned_by_another_user(const std::filesystem::path& path);
 // Sends a POSIX signal to a process; false on Windows, which has none.
 bool send_signal(long pid, int signal_number);
 
-// Whether a test that cannot have what it needs on this machine (a second
-// user, a namespace, a terminal) must fail rather than skip: in CI
-// (CI=true), where the gate provides everything.
-bool skips_are_failures();
-
-// Skips the test with `reason`, which names what it needs, or fails it
-// where skips_are_failures().
+// Skips the test with `reason`, which names what it needs (a second user, a
+// namespace, a terminal), or fails it where every test is required to run
+// (TAILPACK_REQUIRE_ALL_TESTS=1, as the gate sets it).
 #define E2E_SKIP_OR_FAIL(reason)                                                                                       \
     do {                                                                                                               \
-        if (::e2e::skips_are_failures()) {                                                                             \
-            FAIL() << reason << " (CI needs it)";                                                                      \
+        if (all_tests_required()) {                                                                                    \
+            FAIL() << "TAILPACK_REQUIRE_ALL_TESTS=1: " << reason;                                                      \
         }                                                                                                              \
         GTEST_SKIP() << reason;                                                                                        \
     } while (false)
