@@ -2,8 +2,8 @@
 // what is left on disk afterwards.
 #include <gtest/gtest.h>
 
+#include "expected_texts.h"
 #include "harness.h"
-#include "messages.h"
 
 namespace e2e {
 namespace {
