@@ -19,6 +19,16 @@
 
 namespace tailpack {
 
+namespace {
+
+// The temporary directory and the names of the cruncher's files in it,
+// which tests, scripts and the messages know.
+constexpr const char* kDefaultTempDir = "/tmp";         // when TEMP is not set
+constexpr const char* kInputFileName = "program.inp";   // the cruncher's input, written by this run
+constexpr const char* kOutputFileName = "program.out";  // the cruncher's output
+
+}  // namespace
+
 std::optional<RunSettings> parse_arguments(int argc, const char* const* argv, const char* temp_env)
 {
     if (argc < 2) {
@@ -35,7 +45,10 @@ std::optional<RunSettings> parse_arguments(int argc, const char* const* argv, co
     }
     settings.source_path = argv[first];
     settings.base_name = argv[first + 1];
-    set_temp_paths(temp_env, settings);
+    // TEMP is taken as it is, even empty.
+    settings.temp_dir = temp_env != nullptr ? temp_env : kDefaultTempDir;
+    settings.temp_input_path = settings.temp_dir + "/" + kInputFileName;
+    settings.temp_output_path = settings.temp_dir + "/" + kOutputFileName;
     return settings;
 }
 

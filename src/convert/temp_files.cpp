@@ -34,11 +34,8 @@ namespace tailpack {
 
 namespace {
 
-// The names in the temporary directory, which tests, scripts and the
-// messages know.
-constexpr const char* kDefaultTempDir = "/tmp";         // when TEMP is not set
-constexpr const char* kInputFileName = "program.inp";   // the cruncher's input, written by this run
-constexpr const char* kOutputFileName = "program.out";  // the cruncher's output
+// The names in the temporary directory besides the cruncher's input and
+// output (see RunSettings), which tests, scripts and the messages know.
 constexpr const char* kLockFileName = "tailpack.lock";
 constexpr const char* kSideFileSuffix = ".inf";  // exomizer 3 reads INPUT.inf beside its input
 
@@ -58,13 +55,6 @@ void report_first_temp_file_error(const RunSettings& settings, const std::string
 {
     error("Could not open the first temp file.  Is '%s' writable?", settings.temp_dir.c_str());
     report_system_error(path);
-}
-
-void set_temp_paths(const char* temp_env, RunSettings& settings)
-{
-    settings.temp_dir = temp_env != nullptr ? temp_env : kDefaultTempDir;
-    settings.temp_input_path = settings.temp_dir + "/" + kInputFileName;
-    settings.temp_output_path = settings.temp_dir + "/" + kOutputFileName;
 }
 
 TempLock lock_temp_directory(const RunSettings& settings)

@@ -12,11 +12,6 @@
 
 namespace tailpack {
 
-// Fills the temporary directory of `settings` and the paths of the
-// cruncher's input and output in it: temp_env is the value of TEMP (even
-// empty), or null when it is not set, which gives "/tmp".
-void set_temp_paths(const char* temp_env, RunSettings& settings);
-
 // The lock that keeps runs sharing a temporary directory from using its
 // files at the same time, held from before the stale files are removed until
 // the cruncher's output has been read, and on POSIX systems by the cruncher
