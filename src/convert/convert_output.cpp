@@ -12,6 +12,7 @@
 #include "convert/convert_output.h"
 #include "convert/file_io.h"
 #include "convert/messages.h"
+#include "convert/temp_file_errors.h"
 #include "convert/temp_files.h"
 #include "platform/platform.h"
 
@@ -46,10 +47,7 @@ ExitStatus read_cruncher_output(const RunSettings& settings, const CruncherFiles
     switch (whole.result) {
     case ReadResult::Read:
     case ReadResult::TooLarge: break;
-    case ReadResult::OpenFailed:
-        error("Could not open the second temp file.");
-        report_system_error(path);
-        return StatusTempOutputOpen;
+    case ReadResult::OpenFailed: report_second_temp_file_error(settings); return StatusTempOutputOpen;
     case ReadResult::NotRegularFile: report_replaced(path); return StatusTempOutputOpen;
     case ReadResult::ReadFailed:
         error("Could not read the second temp file.");

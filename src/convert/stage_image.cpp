@@ -17,6 +17,7 @@
 #include "convert/file_io.h"
 #include "convert/messages.h"
 #include "convert/stage_image.h"
+#include "convert/temp_file_errors.h"
 #include "convert/temp_files.h"
 #include "platform/platform.h"
 

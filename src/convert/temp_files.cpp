@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "convert/messages.h"
+#include "convert/temp_file_errors.h"
 #include "convert/temp_files.h"
 #include "platform/platform.h"
 
@@ -50,12 +51,6 @@ std::string side_file_path(const RunSettings& settings)
 }
 
 }  // namespace
-
-void report_first_temp_file_error(const RunSettings& settings, const std::string& path)
-{
-    error("Could not open the first temp file.  Is '%s' writable?", settings.temp_dir.c_str());
-    report_system_error(path);
-}
 
 TempLock lock_temp_directory(const RunSettings& settings)
 {
@@ -152,8 +147,7 @@ ExitStatus claim_cruncher_files(const RunSettings& settings, CruncherFiles& file
         }
     }
     if (!made) {
-        error("Could not open the second temp file.");
-        report_system_error(settings.temp_output_path);
+        report_second_temp_file_error(settings);
         release_cruncher_files(settings, files, false);
         return StatusTempOutputOpen;
     }

@@ -55,11 +55,6 @@ struct CruncherFiles {
 // to a folder of your own." and StatusTempInputCreate.
 ExitStatus check_temp_lock(const RunSettings& settings, const TempLock& lock);
 
-// The error for a file of the cruncher's input (program.inp or its side
-// file) that could not be made: "Could not open the first temp file.  Is
-// 'TEMP' writable?", then the system's error for `path`.
-void report_first_temp_file_error(const RunSettings& settings, const std::string& path);
-
 // Makes program.out, empty and the user's alone, for the cruncher to write
 // into, and keeps it open in `files` (see CruncherFiles); holds the side file's name with something the cruncher cannot
 // read. Status 4 when the side file's name cannot be held, 5 when program.out
