@@ -7,6 +7,7 @@
 // (which is not there) ends the run with that step's status.
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/tailpack.h"
@@ -54,20 +55,24 @@ std::optional<RunSettings> parse_arguments(int argc, const char* const* argv, co
 
 namespace {
 
+// What the steps under the lock hand on to the check and the write.
+struct Crunched {
+    PlacedImage image;         // the image from the source, and where it goes
+    ConvertedProgram program;  // the cruncher's program, made Applesoft
+};
+
 // The part of the run that uses the temporary files, while the lock on them
 // is held: from removing the stale ones to reading the cruncher's output.
-ExitStatus steps_under_temp_lock(const RunSettings& settings, const TempLock& lock, ImageBuffer& image,
-                                 StagedImage& staged, ConvertedProgram& program)
+Step<Crunched> steps_under_temp_lock(const RunSettings& settings, const TempLock& lock)
 {
     // Files left by an earlier run must never be taken for this run's; but
     // without a lock that can be used they may be another run's, and stay
     // (the run ends where the input file would be made).
-    ExitStatus status = StatusOk;
     if (lock.unusable_because.empty()) {
-        status = remove_stale_files(settings);
-    }
-    if (status != StatusOk) {
-        return status;
+        const ExitStatus status = remove_stale_files(settings);
+        if (status != StatusOk) {
+            return {status, {}};
+        }
     }
 
     const TailResult tail = parse_tail(settings.source_path);
@@ -78,33 +83,36 @@ ExitStatus steps_under_temp_lock(const RunSettings& settings, const TempLock& lo
         print_usage();
     }
     if (tail.outcome == TailBadAddress) {
-        return StatusBadAddress;
+        return {StatusBadAddress, {}};
     }
 
-    status = stage_image(settings, tail.load_address, lock, image, staged);
-    if (status != StatusOk) {
-        return status;
+    Step<PlacedImage> image = stage_image(settings, tail.load_address, lock);
+    if (image.status != StatusOk) {
+        return {image.status, {}};
     }
     // Open from here until the output has been read: to the end.
-    CruncherFiles files;
-    status = claim_cruncher_files(settings, files);
-    if (status != StatusOk) {
-        return status;
+    Step<CruncherFiles> files = claim_cruncher_files(settings);
+    if (files.status != StatusOk) {
+        return {files.status, {}};
     }
     // A program that could not be written is not worth the crunch and the
     // check.
-    status = check_output_folder(settings);
-    if (status != StatusOk) {
-        release_cruncher_files(settings, files, false);
-        return status;
+    const ExitStatus folder = check_output_folder(settings);
+    if (folder != StatusOk) {
+        release_cruncher_files(settings, files.value, false);
+        return {folder, {}};
     }
     bool started = false;
-    status = run_cruncher(settings, staged, lock, started);
-    release_cruncher_files(settings, files, started);
-    if (status != StatusOk) {
-        return status;
+    const ExitStatus crunched = run_cruncher(settings, image.value.placement, lock, started);
+    release_cruncher_files(settings, files.value, started);
+    if (crunched != StatusOk) {
+        return {crunched, {}};
     }
-    return convert_output(settings, files, program);
+    Step<ConvertedProgram> program = convert_output(settings, files.value);
+    if (program.status != StatusOk) {
+        return {program.status, {}};
+    }
+    return {StatusOk, {std::move(image.value), std::move(program.value)}};
 }
 
 }  // namespace
@@ -126,20 +134,17 @@ ExitStatus run(int argc, char** argv)
     const RunSettings& settings = *parsed;
 
     TempLock lock = lock_temp_directory(settings);
-    ImageBuffer image;
-    StagedImage staged;
-    ConvertedProgram program;
-    ExitStatus status = steps_under_temp_lock(settings, lock, image, staged, program);
+    const Step<Crunched> crunched = steps_under_temp_lock(settings, lock);
     unlock_temp_directory(lock);
-    if (status != StatusOk) {
-        return status;
+    if (crunched.status != StatusOk) {
+        return crunched.status;
     }
     // Only a program that unpacks, or one that cannot be checked, is written.
-    status = check_program(program, image, staged);
+    const ExitStatus status = check_program(crunched.value.program, crunched.value.image);
     if (status != StatusOk) {
         return status;
     }
-    return write_output(settings, program, staged.data_length);
+    return write_output(settings, crunched.value.program, crunched.value.image.placement.data_length);
 }
 
 }  // namespace tailpack

@@ -6,6 +6,7 @@
 // file minus its two-byte load address, with that one token changed, is an
 // Applesoft program that unpacks itself when RUN.
 #include <string>
+#include <utility>
 
 #include "apple2/apple2_facts.h"
 #include "apple2/text.h"
@@ -101,11 +102,12 @@ bool patch_sys_call(ImageBuffer& data)
     return true;
 }
 
-ExitStatus convert_output(const RunSettings& settings, const CruncherFiles& files, ConvertedProgram& program)
+Step<ConvertedProgram> convert_output(const RunSettings& settings, const CruncherFiles& files)
 {
+    ConvertedProgram program;
     const ExitStatus status = read_cruncher_output(settings, files, program.data);
     if (status != StatusOk) {
-        return status;
+        return {status, {}};
     }
     progress("Got %s from the output file.", apple2::byte_count(program.data.size()).c_str());
     program.sys_patched = patch_sys_call(program.data);
@@ -114,7 +116,7 @@ ExitStatus convert_output(const RunSettings& settings, const CruncherFiles& file
     } else {
         warning("C64 'SYS' call not where expected");
     }
-    return StatusOk;
+    return {StatusOk, std::move(program)};
 }
 
 ExitStatus check_output_folder(const RunSettings& settings)

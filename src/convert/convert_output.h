@@ -9,6 +9,7 @@
 #include "convert/exit_status.h"
 #include "convert/image_buffer.h"
 #include "convert/run_settings.h"
+#include "convert/step.h"
 
 namespace tailpack {
 
@@ -22,7 +23,7 @@ struct ConvertedProgram {
 
 // Reads the cruncher output, which must still be the very file `files`
 // made, and patches SYS into CALL, in memory.
-ExitStatus convert_output(const RunSettings& settings, const CruncherFiles& files, ConvertedProgram& program);
+Step<ConvertedProgram> convert_output(const RunSettings& settings, const CruncherFiles& files);
 
 // Before the cruncher runs: whether the output name's folder takes new
 // files. When not, the system's error for the output name, and a word on the

@@ -9,14 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "convert/image_buffer.h"
 #include "platform/platform.h"
 
 namespace tailpack {
-
-struct ByteSpan {
-    const std::uint8_t* data;
-    std::size_t length;
-};
 
 enum class Durability { Plain, FlushedToDisk };
 

@@ -128,13 +128,14 @@ ExitStatus remove_stale_files(const RunSettings& settings)
     return StatusOk;
 }
 
-ExitStatus claim_cruncher_files(const RunSettings& settings, CruncherFiles& files)
+Step<CruncherFiles> claim_cruncher_files(const RunSettings& settings)
 {
     const std::string side_file = side_file_path(settings);
     if (!platform::hold_name_unreadable(side_file)) {
         report_first_temp_file_error(settings, side_file);
-        return StatusTempInputCreate;
+        return {StatusTempInputCreate, {}};
     }
+    CruncherFiles files;
     files.side_file_held = true;
 
     bool made =
@@ -149,10 +150,10 @@ ExitStatus claim_cruncher_files(const RunSettings& settings, CruncherFiles& file
     if (!made) {
         report_second_temp_file_error(settings);
         release_cruncher_files(settings, files, false);
-        return StatusTempOutputOpen;
+        return {StatusTempOutputOpen, {}};
     }
     files.output_made = true;
-    return StatusOk;
+    return {StatusOk, std::move(files)};
 }
 
 void release_cruncher_files(const RunSettings& settings, CruncherFiles& files, bool cruncher_started)

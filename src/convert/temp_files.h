@@ -8,6 +8,7 @@
 
 #include "convert/exit_status.h"
 #include "convert/run_settings.h"
+#include "convert/step.h"
 #include "platform/platform.h"
 
 namespace tailpack {
@@ -56,10 +57,10 @@ struct CruncherFiles {
 ExitStatus check_temp_lock(const RunSettings& settings, const TempLock& lock);
 
 // Makes program.out, empty and the user's alone, for the cruncher to write
-// into, and keeps it open in `files` (see CruncherFiles); holds the side file's name with something the cruncher cannot
-// read. Status 4 when the side file's name cannot be held, 5 when program.out
-// cannot be made.
-ExitStatus claim_cruncher_files(const RunSettings& settings, CruncherFiles& files);
+// into, and keeps it open (see CruncherFiles); holds the side file's name
+// with something the cruncher cannot read. Status 4 when the side file's
+// name cannot be held, 5 when program.out cannot be made.
+Step<CruncherFiles> claim_cruncher_files(const RunSettings& settings);
 
 // After the cruncher: lets the side file's name go, and removes the empty
 // program.out when no cruncher was started to write it.
