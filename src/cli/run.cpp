@@ -108,11 +108,11 @@ Step<Crunched> steps_under_temp_lock(const RunSettings& settings, const TempLock
     if (crunched != StatusOk) {
         return {crunched, {}};
     }
-    Step<ConvertedProgram> program = convert_output(settings, files.value);
-    if (program.status != StatusOk) {
-        return {program.status, {}};
+    Step<ImageBuffer> output = read_cruncher_output(settings, files.value);
+    if (output.status != StatusOk) {
+        return {output.status, {}};
     }
-    return {StatusOk, {std::move(image.value), std::move(program.value)}};
+    return {StatusOk, {std::move(image.value), convert_output(std::move(output.value))}};
 }
 
 }  // namespace

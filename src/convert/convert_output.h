@@ -9,11 +9,8 @@
 #include "convert/exit_status.h"
 #include "convert/image_buffer.h"
 #include "convert/run_settings.h"
-#include "convert/step.h"
 
 namespace tailpack {
-
-struct CruncherFiles;  // temp_files.h
 
 // The cruncher's program after conversion to Applesoft.
 struct ConvertedProgram {
@@ -21,9 +18,9 @@ struct ConvertedProgram {
     bool sys_patched = false;  // the SYS token was found and became CALL
 };
 
-// Reads the cruncher output, which must still be the very file `files`
-// made, and patches SYS into CALL, in memory.
-Step<ConvertedProgram> convert_output(const RunSettings& settings, const CruncherFiles& files);
+// The cruncher's program data (from 0801, as read_cruncher_output gives
+// it) with SYS patched into CALL, in memory; it says whether SYS was found.
+ConvertedProgram convert_output(ImageBuffer data);
 
 // Before the cruncher runs: whether the output name's folder takes new
 // files. When not, the system's error for the output name, and a word on the
