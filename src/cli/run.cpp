@@ -1,10 +1,11 @@
 // The run driver: one invocation converts one file, in one straight pass.
-// Each step prints its own messages and returns its status; the first step
-// that fails ends the run with that status. Two end it otherwise: wrong
-// arguments and a missing or malformed tail end inside print_usage (a
-// missing one after the tail that an AppleSingle source names, if any), and a
-// cruncher that cannot be started returns Ok, so that reading its output
-// (which is not there) ends the run with that step's status.
+// Each step prints its own messages and returns its status with what it
+// made, which the driver hands to the steps after it; the first step that
+// fails ends the run with that status. Wrong arguments and a missing or
+// malformed tail end it inside print_usage instead (a missing one after the
+// tail that an AppleSingle source names, if any). A cruncher that could not
+// be started is an outcome of its own: the run then ends as for an output
+// that is not there.
 #include <cstring>
 #include <string>
 #include <utility>
@@ -102,11 +103,13 @@ Step<Crunched> steps_under_temp_lock(const RunSettings& settings, const TempLock
         release_cruncher_files(settings, files.value, false);
         return {folder, {}};
     }
-    bool started = false;
-    const ExitStatus crunched = run_cruncher(settings, image.value.placement, lock, started);
-    release_cruncher_files(settings, files.value, started);
-    if (crunched != StatusOk) {
-        return {crunched, {}};
+    const Step<CruncherOutcome> cruncher = run_cruncher(settings, image.value.placement, lock);
+    release_cruncher_files(settings, files.value, cruncher.value == CruncherOutcome::Ran);
+    if (cruncher.status != StatusOk) {
+        return {cruncher.status, {}};
+    }
+    if (cruncher.value == CruncherOutcome::NotStarted) {
+        return {report_no_cruncher_output(settings), {}};
     }
     Step<ImageBuffer> output = read_cruncher_output(settings, files.value);
     if (output.status != StatusOk) {

@@ -61,7 +61,7 @@ std::vector<std::string> cruncher_arguments(const RunSettings& settings, const S
             as_file_argument(settings.temp_input_path)};
 }
 
-ExitStatus run_cruncher(const RunSettings& settings, const StagedImage& staged, const TempLock& lock, bool& started)
+Step<CruncherOutcome> run_cruncher(const RunSettings& settings, const StagedImage& staged, const TempLock& lock)
 {
     const std::vector<std::string> arguments = cruncher_arguments(settings, staged);
     progress("Executing: %s", platform::command_line_for_display(arguments).c_str());
@@ -69,13 +69,11 @@ ExitStatus run_cruncher(const RunSettings& settings, const StagedImage& staged, 
     flush_messages();
 
     const platform::ProgramResult result = platform::run_program(arguments, lock.held ? &lock.file : nullptr);
-    started = result.kind != platform::ProgramResult::Kind::NotStarted;
     switch (result.kind) {
     case platform::ProgramResult::Kind::NotStarted:
-        // No output file will be there, and reading it ends the run.
         report_system_error(kCruncher);
         error("tailpack needs exomizer installed and on PATH: see \"Installing exomizer\" in its README.");
-        break;
+        return {StatusOk, CruncherOutcome::NotStarted};
     case platform::ProgramResult::Kind::Exited:
         // A full disk gives status 0 and a truncated file, and a failure can
         // leave a file too: what it wrote is judged when it is read back.
@@ -87,9 +85,9 @@ ExitStatus run_cruncher(const RunSettings& settings, const StagedImage& staged, 
         warning("exomizer was ended by %s; its output is read all the same.", result.description.c_str());
         break;
     case platform::ProgramResult::Kind::Interrupted:
-        return static_cast<ExitStatus>(kSignalStatusBase + static_cast<int>(result.code));
+        return {static_cast<ExitStatus>(kSignalStatusBase + static_cast<int>(result.code)), CruncherOutcome::Ran};
     }
-    return StatusOk;
+    return {StatusOk, CruncherOutcome::Ran};
 }
 
 Step<ImageBuffer> read_cruncher_output(const RunSettings& settings, const CruncherFiles& files)
@@ -125,6 +123,15 @@ Step<ImageBuffer> read_cruncher_output(const RunSettings& settings, const Crunch
     Step<ImageBuffer> data = {StatusOk, ImageBuffer(bytes.begin() + kLoadAddressLength, bytes.end())};
     progress("Got %s from the output file.", apple2::byte_count(data.value.size()).c_str());
     return data;
+}
+
+ExitStatus report_no_cruncher_output(const RunSettings& settings)
+{
+    // The name is empty now: reading it fails at the open, in the system's
+    // words, as reading any output that is not there does. (A file that
+    // someone put there meanwhile is no output of this run's either.)
+    read_cruncher_output(settings, CruncherFiles());
+    return StatusTempOutputOpen;
 }
 
 }  // namespace tailpack

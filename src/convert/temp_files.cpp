@@ -163,8 +163,9 @@ void release_cruncher_files(const RunSettings& settings, CruncherFiles& files, b
         files.side_file_held = false;
     }
     if (files.output_made && !cruncher_started) {
-        // As if it had never been made: reading it says so. Closed first:
-        // Windows removes no file that is open.
+        // As if it had never been made: report_no_cruncher_output's open of
+        // the name then fails as the system words it. Closed first: Windows
+        // removes no file that is open.
         files.output_file.reset();
         platform::remove_file(settings.temp_output_path);
         files.output_made = false;
