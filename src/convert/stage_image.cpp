@@ -20,7 +20,6 @@
 #include "convert/stage_image.h"
 #include "convert/temp_file_errors.h"
 #include "convert/temp_files.h"
-#include "platform/platform.h"
 
 namespace tailpack {
 
