@@ -1,12 +1,14 @@
 // The run driver: one invocation converts one file, in one straight pass.
-// Each step prints its own messages and returns its status; the first step
-// that fails ends the run with that status. Two end it otherwise: wrong
-// arguments and a missing or malformed tail end inside print_usage (a
-// missing one after the tail that an AppleSingle source names, if any), and a
-// cruncher that cannot be started returns Ok, so that reading its output
-// (which is not there) ends the run with that step's status.
+// Each step prints its own messages and returns its status with what it
+// made, which the driver hands to the steps after it; the first step that
+// fails ends the run with that status. Wrong arguments and a missing or
+// malformed tail end it inside print_usage instead (a missing one after the
+// tail that an AppleSingle source names, if any). A cruncher that could not
+// be started is an outcome of its own: the run then ends as for an output
+// that is not there.
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/tailpack.h"
@@ -18,6 +20,16 @@
 #include "platform/platform.h"
 
 namespace tailpack {
+
+namespace {
+
+// The temporary directory and the names of the cruncher's files in it,
+// which tests, scripts and the messages know.
+constexpr const char* kDefaultTempDir = "/tmp";         // when TEMP is not set
+constexpr const char* kInputFileName = "program.inp";   // the cruncher's input, written by this run
+constexpr const char* kOutputFileName = "program.out";  // the cruncher's output
+
+}  // namespace
 
 std::optional<RunSettings> parse_arguments(int argc, const char* const* argv, const char* temp_env)
 {
@@ -35,26 +47,33 @@ std::optional<RunSettings> parse_arguments(int argc, const char* const* argv, co
     }
     settings.source_path = argv[first];
     settings.base_name = argv[first + 1];
-    set_temp_paths(temp_env, settings);
+    // TEMP is taken as it is, even empty.
+    settings.temp_dir = temp_env != nullptr ? temp_env : kDefaultTempDir;
+    settings.temp_input_path = settings.temp_dir + "/" + kInputFileName;
+    settings.temp_output_path = settings.temp_dir + "/" + kOutputFileName;
     return settings;
 }
 
 namespace {
 
+// What the steps under the lock hand on to the check and the write.
+struct Crunched {
+    PlacedImage image;         // the image from the source, and where it goes
+    ConvertedProgram program;  // the cruncher's program, made Applesoft
+};
+
 // The part of the run that uses the temporary files, while the lock on them
 // is held: from removing the stale ones to reading the cruncher's output.
-ExitStatus steps_under_temp_lock(const RunSettings& settings, const TempLock& lock, ImageBuffer& image,
-                                 StagedImage& staged, ConvertedProgram& program)
+Step<Crunched> steps_under_temp_lock(const RunSettings& settings, const TempLock& lock)
 {
     // Files left by an earlier run must never be taken for this run's; but
     // without a lock that can be used they may be another run's, and stay
     // (the run ends where the input file would be made).
-    ExitStatus status = StatusOk;
     if (lock.unusable_because.empty()) {
-        status = remove_stale_files(settings);
-    }
-    if (status != StatusOk) {
-        return status;
+        const ExitStatus status = remove_stale_files(settings);
+        if (status != StatusOk) {
+            return {status, {}};
+        }
     }
 
     const TailResult tail = parse_tail(settings.source_path);
@@ -65,33 +84,38 @@ ExitStatus steps_under_temp_lock(const RunSettings& settings, const TempLock& lo
         print_usage();
     }
     if (tail.outcome == TailBadAddress) {
-        return StatusBadAddress;
+        return {StatusBadAddress, {}};
     }
 
-    status = stage_image(settings, tail.load_address, lock, image, staged);
-    if (status != StatusOk) {
-        return status;
+    Step<PlacedImage> image = stage_image(settings, tail.load_address, lock);
+    if (image.status != StatusOk) {
+        return {image.status, {}};
     }
     // Open from here until the output has been read: to the end.
-    CruncherFiles files;
-    status = claim_cruncher_files(settings, files);
-    if (status != StatusOk) {
-        return status;
+    Step<CruncherFiles> files = claim_cruncher_files(settings);
+    if (files.status != StatusOk) {
+        return {files.status, {}};
     }
     // A program that could not be written is not worth the crunch and the
     // check.
-    status = check_output_folder(settings);
-    if (status != StatusOk) {
-        release_cruncher_files(settings, files, false);
-        return status;
+    const ExitStatus folder = check_output_folder(settings);
+    if (folder != StatusOk) {
+        release_cruncher_files(settings, files.value, false);
+        return {folder, {}};
     }
-    bool started = false;
-    status = run_cruncher(settings, staged, lock, started);
-    release_cruncher_files(settings, files, started);
-    if (status != StatusOk) {
-        return status;
+    const Step<CruncherOutcome> cruncher = run_cruncher(settings, image.value.placement, lock);
+    release_cruncher_files(settings, files.value, cruncher.value == CruncherOutcome::Ran);
+    if (cruncher.status != StatusOk) {
+        return {cruncher.status, {}};
     }
-    return convert_output(settings, files, program);
+    if (cruncher.value == CruncherOutcome::NotStarted) {
+        return {report_no_cruncher_output(settings), {}};
+    }
+    Step<ImageBuffer> output = read_cruncher_output(settings, files.value);
+    if (output.status != StatusOk) {
+        return {output.status, {}};
+    }
+    return {StatusOk, {std::move(image.value), convert_output(std::move(output.value))}};
 }
 
 }  // namespace
@@ -113,20 +137,17 @@ ExitStatus run(int argc, char** argv)
     const RunSettings& settings = *parsed;
 
     TempLock lock = lock_temp_directory(settings);
-    ImageBuffer image;
-    StagedImage staged;
-    ConvertedProgram program;
-    ExitStatus status = steps_under_temp_lock(settings, lock, image, staged, program);
+    const Step<Crunched> crunched = steps_under_temp_lock(settings, lock);
     unlock_temp_directory(lock);
-    if (status != StatusOk) {
-        return status;
+    if (crunched.status != StatusOk) {
+        return crunched.status;
     }
     // Only a program that unpacks, or one that cannot be checked, is written.
-    status = check_program(program, image, staged);
+    const ExitStatus status = check_program(crunched.value.program, crunched.value.image);
     if (status != StatusOk) {
         return status;
     }
-    return write_output(settings, program, staged.data_length);
+    return write_output(settings, crunched.value.program, crunched.value.image.placement.data_length);
 }
 
 }  // namespace tailpack

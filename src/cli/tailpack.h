@@ -19,9 +19,10 @@ struct TailResult {
     std::uint16_t load_address = 0;  // meaningful with TailOk only
 };
 
-// Reads the command line (argv[0] is the program name). Returns nothing when
-// the arguments are wrong and the usage text is due. temp_env is the value of
-// TEMP, or null when it is not set.
+// Reads the command line (argv[0] is the program name) into the settings of
+// the run, the temporary paths included. Returns nothing when the arguments
+// are wrong and the usage text is due. temp_env is the value of TEMP (even
+// empty), or null when it is not set, which gives "/tmp".
 std::optional<RunSettings> parse_arguments(int argc, const char* const* argv, const char* temp_env);
 
 // The whole run; its result is the process exit status.

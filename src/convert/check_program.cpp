@@ -41,21 +41,22 @@ std::string seconds_on_apple2(std::uint64_t cycles)
     return text;
 }
 
-std::string entry_brk_warning(const ImageBuffer& image, const StagedImage& staged)
+std::string entry_brk_warning(const PlacedImage& image)
 {
+    const StagedImage& staged = image.placement;
     if (staged.start_address < staged.load_address || staged.start_address >= staged_end(staged)) {
         return std::string();
     }
-    const std::size_t at = staged.data_offset + (staged.start_address - staged.load_address);
-    if (at >= image.size() || image[at] != mos6502::kBrkOpcode) {
+    if (staged_bytes(image).data[staged.start_address - staged.load_address] != mos6502::kBrkOpcode) {
         return std::string();
     }
     return "the program begins with BRK (00) at " + apple2::hex(staged.start_address, 4) +
            ": it would break into the monitor at once; is a header or a wrong load address left in the image?";
 }
 
-ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& image, const StagedImage& staged)
+ExitStatus check_program(const ConvertedProgram& program, const PlacedImage& image)
 {
+    const StagedImage& staged = image.placement;
     if (!program.sys_patched) {
         warning("could not verify the program: the C64 'SYS' call was not found, so nothing was patched");
         warn_if_empty(staged);
@@ -64,8 +65,9 @@ ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& ima
     apple2::VerifyRequest request;
     request.program = program.data.data();
     request.program_length = program.data.size();
-    request.image = image.data() + staged.data_offset;
-    request.image_length = staged.data_length;
+    const ByteSpan staged_data = staged_bytes(image);
+    request.image = staged_data.data;
+    request.image_length = staged_data.length;
     request.load_address = staged.load_address;
     request.start_address = staged.start_address;
     request.keep_machine = staged.data_length != 0;
@@ -74,7 +76,7 @@ ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& ima
     for (const std::string& text : report.warnings) {
         warning("%s", text.c_str());
     }
-    const std::string brk_warning = entry_brk_warning(image, staged);
+    const std::string brk_warning = entry_brk_warning(image);
     if (!brk_warning.empty()) {
         warning("%s", brk_warning.c_str());
     }

@@ -8,16 +8,15 @@
 
 #include "convert/convert_output.h"
 #include "convert/exit_status.h"
-#include "convert/image_buffer.h"
 #include "convert/stage_image.h"
 
 namespace tailpack {
 
 // Runs the converted program's unpacker on a model Apple II and reports
-// whether it rebuilds the staged image (bytes `image`, placed by `staged`),
+// whether it rebuilds the staged bytes of `image` where they were placed,
 // before anything is written; then follows a program that passed past its
 // entry, which can add a warning but never changes the status.
-ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& image, const StagedImage& staged);
+ExitStatus check_program(const ConvertedProgram& program, const PlacedImage& image);
 
 // The time `cycles` take on a 1.023 MHz Apple II, in seconds, as the
 // Verified line gives it: two significant digits below a second ("0.041"),
@@ -25,8 +24,8 @@ ExitStatus check_program(const ConvertedProgram& program, const ImageBuffer& ima
 std::string seconds_on_apple2(std::uint64_t cycles);
 
 // The warning (without "WARNING: ") for a program whose entry, inside the
-// staged image, holds 00 (BRK); empty otherwise.
-std::string entry_brk_warning(const ImageBuffer& image, const StagedImage& staged);
+// staged bytes, holds 00 (BRK); empty otherwise.
+std::string entry_brk_warning(const PlacedImage& image);
 
 }  // namespace tailpack
 

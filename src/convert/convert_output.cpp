@@ -3,77 +3,26 @@
 // a two-byte line number and tokens. The cruncher's program is one line,
 // "SYS 2061", followed by the unpacker and the crunched data; on the C64 SYS
 // is token 9E, and Applesoft's CALL, which does the same, is token 8C. So the
-// file minus its two-byte load address, with that one token changed, is an
-// Applesoft program that unpacks itself when RUN.
+// file minus its two-byte load address (which reading it leaves out), with
+// that one token changed, is an Applesoft program that unpacks itself when
+// RUN.
 #include <string>
+#include <utility>
 
 #include "apple2/apple2_facts.h"
 #include "apple2/text.h"
 #include "convert/convert_output.h"
 #include "convert/file_io.h"
 #include "convert/messages.h"
-#include "convert/temp_files.h"
 #include "platform/platform.h"
 
 namespace tailpack {
 
 namespace {
 
-constexpr std::size_t kLoadAddressLength = 2;  // skipped: the program loads at 0801 anyway
-// The least a program needs: its load address, then the first line's link,
-// line number and token.
-constexpr std::size_t kShortestOutput = kLoadAddressLength + apple2::kFirstTokenOffset + 1;
 constexpr const char* kApplesoftTail = "#fc0801";  // type FC (Applesoft BASIC), loads at 0801
 constexpr const char* kNewFilePrefix = "tailpack-";
 constexpr const char* kNewFileSuffix = ".tmp";
-
-void report_replaced(const std::string& path)
-{
-    error("The second temp file '%s' was replaced while the cruncher ran, so it is not this run's output.",
-          path.c_str());
-}
-
-// Reads the program data of the cruncher output file; on failure the message
-// is printed. Only the very file that this run made for the cruncher, not a
-// link, with the owner and permissions it was made with, is taken: in a
-// shared /tmp, anything else was not made by this run's cruncher.
-ExitStatus read_cruncher_output(const RunSettings& settings, const CruncherFiles& files, ImageBuffer& data)
-{
-    const std::string& path = settings.temp_output_path;
-    ImageBuffer bytes;
-    const WholeFile whole =
-        read_whole_file(path, platform::ReadRule::NoLink, kLoadAddressLength + apple2::kLargestProgram, bytes);
-    switch (whole.result) {
-    case ReadResult::Read:
-    case ReadResult::TooLarge: break;
-    case ReadResult::OpenFailed:
-        error("Could not open the second temp file.");
-        report_system_error(path);
-        return StatusTempOutputOpen;
-    case ReadResult::NotRegularFile: report_replaced(path); return StatusTempOutputOpen;
-    case ReadResult::ReadFailed:
-        error("Could not read the second temp file.");
-        report_system_error(path);
-        return StatusTempOutputOpen;
-    }
-    if (!files.output_made || !(whole.identity == files.output)) {
-        report_replaced(path);
-        return StatusTempOutputOpen;
-    }
-    if (whole.result == ReadResult::TooLarge) {
-        error("The second temp file '%s' holds %s of program data; at most %zu fit from 0801 to BFFF.", path.c_str(),
-              apple2::byte_count(whole.size - kLoadAddressLength).c_str(), apple2::kLargestProgram);
-        return StatusTempOutputOpen;
-    }
-    if (whole.size < kShortestOutput) {
-        error("The second temp file '%s' is too short to hold a program (size %llu).", path.c_str(),
-              static_cast<unsigned long long>(whole.size));
-        return StatusTempOutputOpen;
-    }
-    data.assign(bytes.begin() + kLoadAddressLength, bytes.end());
-    return StatusOk;
-}
-
 constexpr unsigned kNewFileAttempts = 100;
 
 }  // namespace
@@ -103,20 +52,17 @@ bool patch_sys_call(ImageBuffer& data)
     return true;
 }
 
-ExitStatus convert_output(const RunSettings& settings, const CruncherFiles& files, ConvertedProgram& program)
+ConvertedProgram convert_output(ImageBuffer data)
 {
-    const ExitStatus status = read_cruncher_output(settings, files, program.data);
-    if (status != StatusOk) {
-        return status;
-    }
-    progress("Got %s from the output file.", apple2::byte_count(program.data.size()).c_str());
+    ConvertedProgram program;
+    program.data = std::move(data);
     program.sys_patched = patch_sys_call(program.data);
     if (program.sys_patched) {
         progress("Located and patching the C64 'SYS' call.");
     } else {
         warning("C64 'SYS' call not where expected");
     }
-    return StatusOk;
+    return program;
 }
 
 ExitStatus check_output_folder(const RunSettings& settings)

@@ -12,17 +12,15 @@
 
 namespace tailpack {
 
-struct CruncherFiles;  // temp_files.h
-
 // The cruncher's program after conversion to Applesoft.
 struct ConvertedProgram {
     ImageBuffer data;          // the output file's bytes, from 0801
     bool sys_patched = false;  // the SYS token was found and became CALL
 };
 
-// Reads the cruncher output, which must still be the very file `files`
-// made, and patches SYS into CALL, in memory.
-ExitStatus convert_output(const RunSettings& settings, const CruncherFiles& files, ConvertedProgram& program);
+// The cruncher's program data (from 0801, as read_cruncher_output gives
+// it) with SYS patched into CALL, in memory; it says whether SYS was found.
+ConvertedProgram convert_output(ImageBuffer data);
 
 // Before the cruncher runs: whether the output name's folder takes new
 // files. When not, the system's error for the output name, and a word on the

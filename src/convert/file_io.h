@@ -1,5 +1,8 @@
 // Whole-file work on top of the platform layer. On failure the system's
-// error is kept, ready for report_system_error.
+// error is kept, ready for report_system_error. Its functions take the
+// platform layer's read rule and new file's access as they are: a caller
+// that makes no call of the system itself (staging) names them through this
+// header, without including platform.h.
 #ifndef TAILPACK_CONVERT_FILE_IO_H
 #define TAILPACK_CONVERT_FILE_IO_H
 
@@ -9,14 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "convert/image_buffer.h"
 #include "platform/platform.h"
 
 namespace tailpack {
-
-struct ByteSpan {
-    const std::uint8_t* data;
-    std::size_t length;
-};
 
 enum class Durability { Plain, FlushedToDisk };
 

@@ -2,6 +2,7 @@
 #ifndef TAILPACK_CONVERT_IMAGE_BUFFER_H
 #define TAILPACK_CONVERT_IMAGE_BUFFER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,12 @@ namespace tailpack {
 // memory image found in it, the cruncher's output file as read, and the
 // converted program that is checked and written. Each reader bounds its size.
 using ImageBuffer = std::vector<std::uint8_t>;
+
+// Bytes that someone else holds, such as a part of an ImageBuffer.
+struct ByteSpan {
+    const std::uint8_t* data;
+    std::size_t length;
+};
 
 }  // namespace tailpack
 

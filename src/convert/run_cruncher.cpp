@@ -7,9 +7,20 @@
 // command interpreter: no character of $TEMP can change what runs. The
 // command line that is printed is quoted as the system's interpreter needs
 // it, so it can be pasted.
-#include "convert/run_cruncher.h"
+//
+// Whatever the cruncher's end, what it made is judged when it is read back:
+// a Commodore program file, its load address first, which must be the very
+// file this run made for it to write into (see temp_files.h).
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "apple2/apple2_facts.h"
 #include "apple2/text.h"
+#include "convert/file_io.h"
 #include "convert/messages.h"
+#include "convert/run_cruncher.h"
+#include "convert/temp_file_errors.h"
 #include "convert/temp_files.h"
 #include "platform/platform.h"
 
@@ -19,11 +30,22 @@ namespace {
 
 constexpr const char* kCruncher = "exomizer";
 
+constexpr std::size_t kLoadAddressLength = 2;  // left out: the program loads at 0801 anyway
+// The least a program needs: its load address, then the first line's link,
+// line number and token.
+constexpr std::size_t kShortestOutput = kLoadAddressLength + apple2::kFirstTokenOffset + 1;
+
 // exomizer takes any word that begins with "-" for an option, even where it
 // expects a file name.
 std::string as_file_argument(const std::string& path)
 {
     return !path.empty() && path[0] == '-' ? "./" + path : path;
+}
+
+void report_replaced(const std::string& path)
+{
+    error("The second temp file '%s' was replaced while the cruncher ran, so it is not this run's output.",
+          path.c_str());
 }
 
 }  // namespace
@@ -39,7 +61,7 @@ std::vector<std::string> cruncher_arguments(const RunSettings& settings, const S
             as_file_argument(settings.temp_input_path)};
 }
 
-ExitStatus run_cruncher(const RunSettings& settings, const StagedImage& staged, const TempLock& lock, bool& started)
+Step<CruncherOutcome> run_cruncher(const RunSettings& settings, const StagedImage& staged, const TempLock& lock)
 {
     const std::vector<std::string> arguments = cruncher_arguments(settings, staged);
     progress("Executing: %s", platform::command_line_for_display(arguments).c_str());
@@ -47,13 +69,11 @@ ExitStatus run_cruncher(const RunSettings& settings, const StagedImage& staged, 
     flush_messages();
 
     const platform::ProgramResult result = platform::run_program(arguments, lock.held ? &lock.file : nullptr);
-    started = result.kind != platform::ProgramResult::Kind::NotStarted;
     switch (result.kind) {
     case platform::ProgramResult::Kind::NotStarted:
-        // No output file will be there, and reading it ends the run.
         report_system_error(kCruncher);
         error("tailpack needs exomizer installed and on PATH: see \"Installing exomizer\" in its README.");
-        break;
+        return {StatusOk, CruncherOutcome::NotStarted};
     case platform::ProgramResult::Kind::Exited:
         // A full disk gives status 0 and a truncated file, and a failure can
         // leave a file too: what it wrote is judged when it is read back.
@@ -65,9 +85,53 @@ ExitStatus run_cruncher(const RunSettings& settings, const StagedImage& staged, 
         warning("exomizer was ended by %s; its output is read all the same.", result.description.c_str());
         break;
     case platform::ProgramResult::Kind::Interrupted:
-        return static_cast<ExitStatus>(kSignalStatusBase + static_cast<int>(result.code));
+        return {static_cast<ExitStatus>(kSignalStatusBase + static_cast<int>(result.code)), CruncherOutcome::Ran};
     }
-    return StatusOk;
+    return {StatusOk, CruncherOutcome::Ran};
+}
+
+Step<ImageBuffer> read_cruncher_output(const RunSettings& settings, const CruncherFiles& files)
+{
+    const std::string& path = settings.temp_output_path;
+    ImageBuffer bytes;
+    const WholeFile whole =
+        read_whole_file(path, platform::ReadRule::NoLink, kLoadAddressLength + apple2::kLargestProgram, bytes);
+    switch (whole.result) {
+    case ReadResult::Read:
+    case ReadResult::TooLarge: break;
+    case ReadResult::OpenFailed: report_second_temp_file_error(settings); return {StatusTempOutputOpen, {}};
+    case ReadResult::NotRegularFile: report_replaced(path); return {StatusTempOutputOpen, {}};
+    case ReadResult::ReadFailed:
+        error("Could not read the second temp file.");
+        report_system_error(path);
+        return {StatusTempOutputOpen, {}};
+    }
+    if (!files.output_made || !(whole.identity == files.output)) {
+        report_replaced(path);
+        return {StatusTempOutputOpen, {}};
+    }
+    if (whole.result == ReadResult::TooLarge) {
+        error("The second temp file '%s' holds %s of program data; at most %zu fit from 0801 to BFFF.", path.c_str(),
+              apple2::byte_count(whole.size - kLoadAddressLength).c_str(), apple2::kLargestProgram);
+        return {StatusTempOutputOpen, {}};
+    }
+    if (whole.size < kShortestOutput) {
+        error("The second temp file '%s' is too short to hold a program (size %llu).", path.c_str(),
+              static_cast<unsigned long long>(whole.size));
+        return {StatusTempOutputOpen, {}};
+    }
+    Step<ImageBuffer> data = {StatusOk, ImageBuffer(bytes.begin() + kLoadAddressLength, bytes.end())};
+    progress("Got %s from the output file.", apple2::byte_count(data.value.size()).c_str());
+    return data;
+}
+
+ExitStatus report_no_cruncher_output(const RunSettings& settings)
+{
+    // The name is empty now: reading it fails at the open, in the system's
+    // words, as reading any output that is not there does. (A file that
+    // someone put there meanwhile is no output of this run's either.)
+    read_cruncher_output(settings, CruncherFiles());
+    return StatusTempOutputOpen;
 }
 
 }  // namespace tailpack

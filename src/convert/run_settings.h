@@ -10,8 +10,8 @@ struct RunSettings {
     bool jump_option = false;  // "-s": move an initial JMP to the decompressor
     std::string source_path;   // the source argument, tail included
     std::string base_name;     // the BASENAME argument as given
-    // The temporary directory and the cruncher's files in it (see
-    // set_temp_paths in temp_files.h).
+    // The temporary directory, TEMP or "/tmp", and the cruncher's files in
+    // it: its input, "program.inp", and its output, "program.out".
     std::string temp_dir;
     std::string temp_input_path;
     std::string temp_output_path;

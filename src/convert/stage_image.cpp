@@ -10,6 +10,7 @@
 // bytes: the unpacker then enters the program at the JMP's target itself.
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "apple2/apple2_facts.h"
 #include "apple2/text.h"
@@ -17,8 +18,8 @@
 #include "convert/file_io.h"
 #include "convert/messages.h"
 #include "convert/stage_image.h"
+#include "convert/temp_file_errors.h"
 #include "convert/temp_files.h"
-#include "platform/platform.h"
 
 namespace tailpack {
 
@@ -32,30 +33,34 @@ constexpr std::size_t kJmpLength = 3;
 constexpr std::uint64_t kLargestSourceFile = 0x1000000;
 
 // Reads the whole source file; on failure the message is printed.
-ExitStatus read_source(const std::string& source_path, ImageBuffer& file)
+Step<ImageBuffer> read_source(const std::string& source_path)
 {
-    const WholeFile whole = read_whole_file(source_path, platform::ReadRule::AnyRegularFile, kLargestSourceFile, file);
+    Step<ImageBuffer> file;
+    const WholeFile whole =
+        read_whole_file(source_path, platform::ReadRule::AnyRegularFile, kLargestSourceFile, file.value);
     switch (whole.result) {
-    case ReadResult::Read: return StatusOk;
+    case ReadResult::Read: return file;
     case ReadResult::OpenFailed:
-    case ReadResult::ReadFailed: report_system_error(source_path); return StatusSourceOpen;
-    case ReadResult::NotRegularFile: error("%s: not a regular file", source_path.c_str()); return StatusSourceOpen;
+    case ReadResult::ReadFailed: report_system_error(source_path); return {StatusSourceOpen, {}};
+    case ReadResult::NotRegularFile:
+        error("%s: not a regular file", source_path.c_str());
+        return {StatusSourceOpen, {}};
     case ReadResult::TooLarge: break;
     }
     error("%s",
           image_too_large("Source image '" + source_path + "' is " + std::to_string(whole.size) + " bytes").c_str());
-    return StatusSourceOpen;
+    return {StatusSourceOpen, {}};
 }
 
-// Leaves in `image` the program that the source file holds: the whole of a
-// raw image, or what lies inside its header.
-ExitStatus unwrap_image(const RunSettings& settings, std::uint16_t load_address, ImageBuffer& image)
+// The program that the source file holds: the whole of a raw image, or what
+// lies inside its header.
+Step<ImageBuffer> unwrap_image(const RunSettings& settings, std::uint16_t load_address, ImageBuffer file)
 {
     const SourceImage located =
-        locate_image(detect_header(image, load_address), image.size(), load_address, settings.source_path);
+        locate_image(detect_header(file, load_address), file.size(), load_address, settings.source_path);
     if (!located.usable) {
         error("%s", located.error.c_str());
-        return StatusSourceOpen;
+        return {StatusSourceOpen, {}};
     }
     if (!located.progress.empty()) {
         progress("%s", located.progress.c_str());
@@ -63,22 +68,22 @@ ExitStatus unwrap_image(const RunSettings& settings, std::uint16_t load_address,
     if (!located.warning.empty()) {
         warning("%s", located.warning.c_str());
     }
-    if (located.offset != 0 || located.length != image.size()) {
-        image.erase(image.begin() + static_cast<std::ptrdiff_t>(located.offset + located.length), image.end());
-        image.erase(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(located.offset));
+    if (located.offset != 0 || located.length != file.size()) {
+        file.erase(file.begin() + static_cast<std::ptrdiff_t>(located.offset + located.length), file.end());
+        file.erase(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(located.offset));
     }
-    return StatusOk;
+    return {StatusOk, std::move(file)};
 }
 
 // Writes the cruncher input file, which must be new: a file or link that
 // appeared in the temporary directory since the run began is refused.
-ExitStatus write_cruncher_input(const RunSettings& settings, const ImageBuffer& image, const StagedImage& staged)
+ExitStatus write_cruncher_input(const RunSettings& settings, const PlacedImage& image)
 {
-    const std::uint8_t header[2] = {static_cast<std::uint8_t>(staged.load_address & 0xFF),
-                                    static_cast<std::uint8_t>(staged.load_address >> 8)};
+    const std::uint16_t load_address = image.placement.load_address;
+    const std::uint8_t header[2] = {static_cast<std::uint8_t>(load_address & 0xFF),
+                                    static_cast<std::uint8_t>(load_address >> 8)};
     if (!write_new_file(settings.temp_input_path, platform::NewFileAccess::Private,
-                        {{header, sizeof header}, {image.data() + staged.data_offset, staged.data_length}},
-                        Durability::Plain)) {
+                        {{header, sizeof header}, staged_bytes(image)}, Durability::Plain)) {
         report_first_temp_file_error(settings, settings.temp_input_path);
         return StatusTempInputCreate;
     }
@@ -131,18 +136,20 @@ std::string image_end_warning(const StagedImage& staged)
            ", past BFFF: it would be unpacked into the I/O space at C000.";
 }
 
-ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address, const TempLock& lock,
-                       ImageBuffer& image, StagedImage& staged)
+Step<PlacedImage> stage_image(const RunSettings& settings, std::uint16_t load_address, const TempLock& lock)
 {
-    ExitStatus status = read_source(settings.source_path, image);
-    if (status != StatusOk) {
-        return status;
+    Step<ImageBuffer> file = read_source(settings.source_path);
+    if (file.status != StatusOk) {
+        return {file.status, {}};
     }
-    status = unwrap_image(settings, load_address, image);
-    if (status != StatusOk) {
-        return status;
+    Step<ImageBuffer> unwrapped = unwrap_image(settings, load_address, std::move(file.value));
+    if (unwrapped.status != StatusOk) {
+        return {unwrapped.status, {}};
     }
-    staged = plan_staging(image, load_address, settings.jump_option);
+    PlacedImage image;
+    image.bytes = std::move(unwrapped.value);
+    image.placement = plan_staging(image.bytes, load_address, settings.jump_option);
+    const StagedImage& staged = image.placement;
     if (settings.jump_option) {
         if (staged.data_offset == kJmpLength) {
             progress("Found initial jump from %04X to %04X.", load_address, staged.start_address);
@@ -154,11 +161,14 @@ ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address, 
     if (!end_warning.empty()) {
         warning("%s", end_warning.c_str());
     }
-    status = check_temp_lock(settings, lock);
-    if (status != StatusOk) {
-        return status;
+    ExitStatus status = check_temp_lock(settings, lock);
+    if (status == StatusOk) {
+        status = write_cruncher_input(settings, image);
     }
-    return write_cruncher_input(settings, image, staged);
+    if (status != StatusOk) {
+        return {status, {}};
+    }
+    return {StatusOk, std::move(image)};
 }
 
 }  // namespace tailpack

@@ -10,16 +10,33 @@
 #include "convert/exit_status.h"
 #include "convert/image_buffer.h"
 #include "convert/run_settings.h"
-#include "convert/temp_files.h"
+#include "convert/step.h"
 
 namespace tailpack {
 
+struct TempLock;  // temp_files.h
+
+// Where the staged bytes of an image lie in it and where they go.
 struct StagedImage {
     std::uint16_t load_address = 0;   // address of the first staged byte
     std::uint16_t start_address = 0;  // where the unpacked program is entered
     std::size_t data_offset = 0;      // first staged byte in the image: 0, or 3
     std::size_t data_length = 0;      // number of staged bytes
 };
+
+// The image that the source file holds and its placement, handed on as one
+// value from staging to the check: the cruncher is given its staged bytes,
+// and the check holds the unpacked program to them.
+struct PlacedImage {
+    ImageBuffer bytes;      // the memory image that the source file holds, without its header
+    StagedImage placement;  // which of its bytes are staged, where, and the entry
+};
+
+// The staged bytes: placement.data_length bytes from placement.data_offset.
+inline ByteSpan staged_bytes(const PlacedImage& image)
+{
+    return {image.bytes.data() + image.placement.data_offset, image.placement.data_length};
+}
 
 // One past the last address the staged image covers. It can lie beyond
 // FFFF: an image may be staged that does not fit the address space, with
@@ -29,11 +46,10 @@ inline unsigned long staged_end(const StagedImage& staged)
     return staged.load_address + static_cast<unsigned long>(staged.data_length);
 }
 
-// Reads the source file, leaves in `image` the program without the file's
-// header (see locate_image), applies "-s" and writes the cruncher input file,
-// where `lock` allows (see check_temp_lock).
-ExitStatus stage_image(const RunSettings& settings, std::uint16_t load_address, const TempLock& lock,
-                       ImageBuffer& image, StagedImage& staged);
+// Reads the source file, takes the program without the file's header (see
+// locate_image), applies "-s" and writes the cruncher input file, where
+// `lock` allows (see check_temp_lock).
+Step<PlacedImage> stage_image(const RunSettings& settings, std::uint16_t load_address, const TempLock& lock);
 
 // For a source named without a tail: says which tail its AppleSingle header
 // names, if it names one that tailpack can take. Says nothing otherwise, nor

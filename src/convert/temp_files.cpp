@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "convert/messages.h"
+#include "convert/temp_file_errors.h"
 #include "convert/temp_files.h"
 #include "platform/platform.h"
 
@@ -34,11 +35,8 @@ namespace tailpack {
 
 namespace {
 
-// The names in the temporary directory, which tests, scripts and the
-// messages know.
-constexpr const char* kDefaultTempDir = "/tmp";         // when TEMP is not set
-constexpr const char* kInputFileName = "program.inp";   // the cruncher's input, written by this run
-constexpr const char* kOutputFileName = "program.out";  // the cruncher's output
+// The names in the temporary directory besides the cruncher's input and
+// output (see RunSettings), which tests, scripts and the messages know.
 constexpr const char* kLockFileName = "tailpack.lock";
 constexpr const char* kSideFileSuffix = ".inf";  // exomizer 3 reads INPUT.inf beside its input
 
@@ -53,19 +51,6 @@ std::string side_file_path(const RunSettings& settings)
 }
 
 }  // namespace
-
-void report_first_temp_file_error(const RunSettings& settings, const std::string& path)
-{
-    error("Could not open the first temp file.  Is '%s' writable?", settings.temp_dir.c_str());
-    report_system_error(path);
-}
-
-void set_temp_paths(const char* temp_env, RunSettings& settings)
-{
-    settings.temp_dir = temp_env != nullptr ? temp_env : kDefaultTempDir;
-    settings.temp_input_path = settings.temp_dir + "/" + kInputFileName;
-    settings.temp_output_path = settings.temp_dir + "/" + kOutputFileName;
-}
 
 TempLock lock_temp_directory(const RunSettings& settings)
 {
@@ -143,13 +128,14 @@ ExitStatus remove_stale_files(const RunSettings& settings)
     return StatusOk;
 }
 
-ExitStatus claim_cruncher_files(const RunSettings& settings, CruncherFiles& files)
+Step<CruncherFiles> claim_cruncher_files(const RunSettings& settings)
 {
     const std::string side_file = side_file_path(settings);
     if (!platform::hold_name_unreadable(side_file)) {
         report_first_temp_file_error(settings, side_file);
-        return StatusTempInputCreate;
+        return {StatusTempInputCreate, {}};
     }
+    CruncherFiles files;
     files.side_file_held = true;
 
     bool made =
@@ -162,13 +148,12 @@ ExitStatus claim_cruncher_files(const RunSettings& settings, CruncherFiles& file
         }
     }
     if (!made) {
-        error("Could not open the second temp file.");
-        report_system_error(settings.temp_output_path);
+        report_second_temp_file_error(settings);
         release_cruncher_files(settings, files, false);
-        return StatusTempOutputOpen;
+        return {StatusTempOutputOpen, {}};
     }
     files.output_made = true;
-    return StatusOk;
+    return {StatusOk, std::move(files)};
 }
 
 void release_cruncher_files(const RunSettings& settings, CruncherFiles& files, bool cruncher_started)
@@ -178,8 +163,9 @@ void release_cruncher_files(const RunSettings& settings, CruncherFiles& files, b
         files.side_file_held = false;
     }
     if (files.output_made && !cruncher_started) {
-        // As if it had never been made: reading it says so. Closed first:
-        // Windows removes no file that is open.
+        // As if it had never been made: report_no_cruncher_output's open of
+        // the name then fails as the system words it. Closed first: Windows
+        // removes no file that is open.
         files.output_file.reset();
         platform::remove_file(settings.temp_output_path);
         files.output_made = false;

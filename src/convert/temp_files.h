@@ -8,14 +8,10 @@
 
 #include "convert/exit_status.h"
 #include "convert/run_settings.h"
+#include "convert/step.h"
 #include "platform/platform.h"
 
 namespace tailpack {
-
-// Fills the temporary directory of `settings` and the paths of the
-// cruncher's input and output in it: temp_env is the value of TEMP (even
-// empty), or null when it is not set, which gives "/tmp".
-void set_temp_paths(const char* temp_env, RunSettings& settings);
 
 // The lock that keeps runs sharing a temporary directory from using its
 // files at the same time, held from before the stale files are removed until
@@ -60,16 +56,11 @@ struct CruncherFiles {
 // to a folder of your own." and StatusTempInputCreate.
 ExitStatus check_temp_lock(const RunSettings& settings, const TempLock& lock);
 
-// The error for a file of the cruncher's input (program.inp or its side
-// file) that could not be made: "Could not open the first temp file.  Is
-// 'TEMP' writable?", then the system's error for `path`.
-void report_first_temp_file_error(const RunSettings& settings, const std::string& path);
-
 // Makes program.out, empty and the user's alone, for the cruncher to write
-// into, and keeps it open in `files` (see CruncherFiles); holds the side file's name with something the cruncher cannot
-// read. Status 4 when the side file's name cannot be held, 5 when program.out
-// cannot be made.
-ExitStatus claim_cruncher_files(const RunSettings& settings, CruncherFiles& files);
+// into, and keeps it open (see CruncherFiles); holds the side file's name
+// with something the cruncher cannot read. Status 4 when the side file's
+// name cannot be held, 5 when program.out cannot be made.
+Step<CruncherFiles> claim_cruncher_files(const RunSettings& settings);
 
 // After the cruncher: lets the side file's name go, and removes the empty
 // program.out when no cruncher was started to write it.

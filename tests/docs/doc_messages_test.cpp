@@ -1,8 +1,8 @@
 // The README's table of messages and the manual page's DIAGNOSTICS list the
 // same messages, and every text that the end-to-end tests expect of the tool
-// (the string literals of tests/e2e/messages.h) is one of them. A message
-// added to the tests fails here until both documents say it. The readers are
-// tested first, on small documents of their own.
+// (the string literals of tests/e2e/expected_texts.h) is one of them. A
+// message added to the tests fails here until both documents say it. The
+// readers are tested first, on small documents of their own.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -195,7 +195,7 @@ TEST(DocMessages, EveryTextTheEndToEndTestsExpectIsInTheDocuments)
             for (const Pattern& pattern : manual.items) {
                 documented = documented || documents(pattern, line);
             }
-            EXPECT_TRUE(documented) << "tests/e2e/messages.h expects \"" << line
+            EXPECT_TRUE(documented) << "tests/e2e/expected_texts.h expects \"" << line
                                     << "\", which no message of the manual page's DIAGNOSTICS documents: add the "
                                        "message to README.md's table of messages and as a .B line to "
                                        "man/tailpack.1's DIAGNOSTICS, with its placeholders";

@@ -1,8 +1,8 @@
 // The command line as a user meets it: usage, temporary files, the tail.
 #include <gtest/gtest.h>
 
+#include "expected_texts.h"
 #include "harness.h"
-#include "messages.h"
 
 namespace e2e {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "expected_texts.h"
 #include "harness.h"
-#include "messages.h"
 #include "platform/platform.h"
 
 namespace e2e {

@@ -2,8 +2,8 @@
 // what is left on disk afterwards.
 #include <gtest/gtest.h>
 
+#include "expected_texts.h"
 #include "harness.h"
-#include "messages.h"
 
 namespace e2e {
 namespace {
@@ -268,6 +268,20 @@ TEST(Failure, CruncherThatCannotBeStarted)
                                    kSecondTemp + r.temp_file("program.out") + ": " +
                                    expected_error(ErrorKind::NoSuchFile) + "\n");
     }
+}
+
+TEST(Failure, ACruncherThatCannotBeStartedLeavesItsInputAndNothingMadeForIt)
+{
+    ScratchRun r;
+    r.environment.standin_on_path = false;
+    const Outcome outcome = r.run();
+    EXPECT_EQ(outcome.status, 5);
+    // The input stays for a look, as after any run; the empty program.out
+    // and the side file's name, which the run took for a cruncher that
+    // never came, are let go.
+    EXPECT_EQ(names_in(r.temp), (std::vector<std::string>{"program.inp", "tailpack.lock"}));
+    EXPECT_EQ(read_file(r.temp / "program.inp"), concat({0x00, 0x08}, Bytes(64, 0x60)));
+    EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
 }
 
 TEST(Failure, ACruncherWithoutExecutePermissionCannotBeStarted)

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_texts.h"
 #include "harness.h"
-#include "messages.h"
 
 namespace e2e {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "expected_texts.h"
 #include "harness.h"
-#include "messages.h"
 
 namespace e2e {
 namespace {

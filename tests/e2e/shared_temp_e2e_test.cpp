@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "expected_texts.h"
 #include "harness.h"
-#include "messages.h"
 #include "platform/platform.h"
 
 namespace e2e {

@@ -4,9 +4,9 @@
 // is refused before anything is written.
 #include <gtest/gtest.h>
 
+#include "expected_texts.h"
 #include "fixtures/cc65_apple_single.h"
 #include "harness.h"
-#include "messages.h"
 
 namespace e2e {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <random>
 
+#include "expected_texts.h"
 #include "harness.h"
 #include "harness_windows.h"
-#include "messages.h"
 
 namespace e2e {
 namespace {

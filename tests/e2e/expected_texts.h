@@ -1,6 +1,6 @@
 // Texts of tailpack's that several end-to-end tests expect, byte for byte.
-#ifndef TAILPACK_TESTS_E2E_MESSAGES_H
-#define TAILPACK_TESTS_E2E_MESSAGES_H
+#ifndef TAILPACK_TESTS_E2E_EXPECTED_TEXTS_H
+#define TAILPACK_TESTS_E2E_EXPECTED_TEXTS_H
 
 #include <cstddef>
 #include <string>
