@@ -1,3 +1,6 @@
+// Whole-file writes and reads over the platform's calls: a new file made,
+// written in parts, flushed where it must survive a crash and closed, each
+// call checked; and a regular file read whole, with its size and identity.
 #include "convert/file_io.h"
 
 namespace tailpack {

@@ -234,40 +234,9 @@ protected:
     }
 };
 
-TEST_F(OtherUser, AProgramOutLeftInAStickyTempByAnotherUserIsRefused)
-{
-    // The run is made as the other user: everything it needs must be open
-    // to it, its own copies of the binaries included.
-    Scratch scratch;
-    fs::permissions(scratch.dir(), fs::perms(0755));
-    const fs::path temp = scratch / "tmp";
-    fs::create_directory(temp);
-    fs::permissions(temp, fs::perms(01777));
-    fs::create_directory(scratch / "bin");
-    fs::copy_file(TAILPACK_BINARY, scratch / "bin" / "tailpack");
-    fs::copy_file(std::string(STANDIN_DIR) + "/exomizer", scratch / "bin" / "exomizer");
-    write_file(scratch / "A#060800", Bytes(64, 0x60));
-    const Bytes planted = {0x01, 0x08, 0x0B, 0x08, 0x14, 0x00, 0x9E, 0x32, 0x30, 0x36, 0x31, 0x00};
-    write_file(temp / "program.out", planted);  // root's, in a sticky directory
-
-    Environment environment;
-    environment.temp = temp.string();
-    environment.standin_on_path = false;
-    environment.path_prefix = (scratch / "bin").string() + kPathListSeparator;
-    environment.program = scratch / "bin" / "tailpack";
-    environment.user_id = kNobody;
-    const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
-    EXPECT_EQ(outcome.status, 5);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, "Could not delete the temp file left by an earlier run.\n" +
-                               (temp / "program.out").string() + ": Operation not permitted\n" +
-                               another_users_files(temp.string()));
-    EXPECT_EQ(read_file(temp / "program.out"), planted);
-    EXPECT_FALSE(fs::exists(scratch / "OUT#fc0801"));
-}
-
 // A sticky TEMP as /tmp is, with copies of the binaries that the other user
-// can run, and a run made as that user.
+// can run, and a run made as that user: everything it needs must be open to
+// it.
 struct SharedTempAsOtherUser {
     Scratch scratch;
     fs::path temp = scratch / "tmp";
@@ -293,6 +262,21 @@ struct SharedTempAsOtherUser {
         return run_tailpack({"A#060800", base_name}, environment, scratch.dir());
     }
 };
+
+TEST_F(OtherUser, AProgramOutLeftInAStickyTempByAnotherUserIsRefused)
+{
+    SharedTempAsOtherUser shared(kNobody);
+    const Bytes planted = {0x01, 0x08, 0x0B, 0x08, 0x14, 0x00, 0x9E, 0x32, 0x30, 0x36, 0x31, 0x00};
+    write_file(shared.temp / "program.out", planted);  // root's, in a sticky directory
+    const Outcome outcome = shared.run("out");
+    EXPECT_EQ(outcome.status, 5);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Could not delete the temp file left by an earlier run.\n" +
+                               (shared.temp / "program.out").string() + ": Operation not permitted\n" +
+                               another_users_files(shared.temp.string()));
+    EXPECT_EQ(read_file(shared.temp / "program.out"), planted);
+    EXPECT_FALSE(fs::exists(shared.scratch / "OUT#fc0801"));
+}
 
 TEST_F(OtherUser, ALockFileThatTheUserMayNotReadEndsTheRun)
 {
