@@ -605,13 +605,28 @@ TEST(VerifyProgram, ProgramWhoseSysWasNotPatchedCannotBeVerified)
     }
 }
 
+// A first line the check refuses as it reads it, before any run.
+struct LineCase {
+    Bytes program;
+    std::string reason;
+};
+
+void expect_refused_without_a_run(const std::vector<LineCase>& cases)
+{
+    for (const LineCase& test : cases) {
+        SCOPED_TRACE(test.reason);
+        const VerifyReport report = verify(test.program, {});
+        EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
+        EXPECT_EQ(report.reason, test.reason);
+        EXPECT_EQ(report.cycles, 0u);
+        EXPECT_TRUE(report.warnings.empty());
+    }
+}
+
 TEST(VerifyProgram, ProgramWithoutACallAddressThatCanRunFails)
 {
     const std::string no_address = "the BASIC line has no address after CALL";
-    struct Case {
-        Bytes program;
-        std::string reason;
-    };
+    using Case = LineCase;
     const std::vector<Case> cases = {
         {{0x0B, 0x08, 0x0A, 0x00, 0x8C}, no_address},  // a 7-byte cruncher output ending in the token
         {basic_program("", jmp(kLoad)), no_address},
@@ -626,14 +641,7 @@ TEST(VerifyProgram, ProgramWithoutACallAddressThatCanRunFails)
         {basic_program("123456789012345678901234567890", jmp(kLoad)),
          "the CALL address 123456789012345678901234567890 is out of range"},
     };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.reason);
-        const VerifyReport report = verify(test.program, {});
-        EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
-        EXPECT_EQ(report.reason, test.reason);
-        EXPECT_EQ(report.cycles, 0u);
-        EXPECT_TRUE(report.warnings.empty());
-    }
+    expect_refused_without_a_run(cases);
 }
 
 TEST(VerifyProgram, CallAddressIsReadAsApplesoftReadsIt)
@@ -686,10 +694,7 @@ TEST(VerifyProgram, CallAddressMustEndItsStatement)
         return "the CALL address " + written +
                " is followed by more than the end of its statement, which Applesoft would evaluate as part of it";
     };
-    struct Case {
-        Bytes program;
-        std::string reason;
-    };
+    using Case = LineCase;
     const std::vector<Case> cases = {
         {basic_program("2061+20", jmp(kLoad)), followed("2061")},
         {basic_program("2061 + 20", jmp(kLoad)), followed("2061")},
@@ -709,14 +714,7 @@ TEST(VerifyProgram, CallAddressMustEndItsStatement)
          "the CALL address 768 (0300) is outside 0801-BFFF, where the program is"},
         {basic_program("70000-67939", jmp(kLoad)), "the CALL address 70000 is out of range"},
     };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.reason);
-        const VerifyReport report = verify(test.program, {});
-        EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
-        EXPECT_EQ(report.reason, test.reason);
-        EXPECT_EQ(report.cycles, 0u);
-        EXPECT_TRUE(report.warnings.empty());
-    }
+    expect_refused_without_a_run(cases);
     // Spaces before the end of the statement are skipped; each line puts
     // the stub at the address it gives.
     for (const char* call_text : {"2063  ", "2063 :", "2064: ?"}) {
