@@ -105,6 +105,46 @@ TEST(Replay, AnUnpackerWhoseBranchReadsASoftSwitchIsRefused)
     EXPECT_FALSE(fs::exists(fs::symlink_status(scratch / "OUT#fc0801")));
 }
 
+// A recording whose unpacker takes the image's first byte from a table
+// indexed by 3001, which nobody set: LDX $3001 / LDA $0900,X / STA $6000,
+// then 60 at 6001 and JMP $6000. The table holds 60 (RTS) at 00 and FF and 11
+// elsewhere, so the unpacker comes out right with free RAM at 00 or FF, in
+// as many cycles as the table fills its own page, but not with the
+// pattern, which holds F8 at 3001.
+Bytes table_recording()
+{
+    Bytes recording = {
+        0x01, 0x08,                                                  // load address 0801
+        0x0B, 0x08, 0x14, 0x00, 0x9E, 0x32, 0x30, 0x36, 0x31, 0x00,  // 20 SYS 2061
+        0x00, 0x00,                                                  // end of program
+        0xAE, 0x01, 0x30,                                            // 080D LDX $3001
+        0xBD, 0x00, 0x09,                                            // 0810 LDA $0900,X
+        0x8D, 0x00, 0x60,                                            // 0813 STA $6000
+        0xA9, 0x60, 0x8D, 0x01, 0x60,                                // 0816 LDA #$60 / STA $6001
+        0x4C, 0x00, 0x60,                                            // 081B JMP $6000
+    };
+    recording.resize(2 + 0x0900 - 0x0801, 0x00);  // up to the table at 0900
+    Bytes table(256, 0x11);
+    table[0x00] = 0x60;
+    table[0xFF] = 0x60;
+    return concat(recording, table);
+}
+
+TEST(Replay, AnUnpackerRightOnlyForFreeRamOf00AndFFIsRefused)
+{
+    Scratch scratch;
+    write_file(scratch / "A#066000", Bytes{0x60, 0x60});
+    write_file(scratch / "recording.prg", table_recording());
+    Environment environment = temp_at(scratch.dir());
+    environment.extra["STANDIN_REPLAY"] = (scratch / "recording.prg").string();
+    const Outcome outcome = run_tailpack({"A#066000", "out"}, environment, scratch.dir());
+    EXPECT_EQ(outcome.status, 7);
+    EXPECT_EQ(outcome.err, "Verification failed: 1 of 2 unpacked bytes differ from the image, the first at 6000 "
+                           "(expected 60, found 11) with free RAM filled with the pattern A x 9D + 5B.\n");
+    EXPECT_EQ(outcome.out.find("Verified"), std::string::npos) << outcome.out;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(scratch / "OUT#fc0801")));
+}
+
 TEST(Replay, AMissingRecordingIsTheCrunchersFailure)
 {
     Scratch scratch;
