@@ -37,18 +37,24 @@ protected:
     }
     void TearDown() override { fake::reset(); }
 
-    // Runs write_output, catching what it writes to standard error.
+    // Runs write_output, catching what it writes to standard error, and in
+    // `said` what it writes to standard output.
     ExitStatus write(std::string& messages)
     {
+        testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         const ExitStatus status = write_output(settings, program, kImageLength);
+        said = testing::internal::GetCapturedStdout();
         messages = testing::internal::GetCapturedStderr();
         return status;
     }
 
     RunSettings settings;
     ConvertedProgram program;
+    std::string said;
 };
+
+constexpr const char* kWrote = "Wrote 'DEMO#fc0801' (13 bytes).\n";
 
 TEST_F(WriteOutput, TheProgramOutlivesAPowerLossRightAfterTheRun)
 {
@@ -58,6 +64,7 @@ TEST_F(WriteOutput, TheProgramOutlivesAPowerLossRightAfterTheRun)
     EXPECT_EQ(fake::file_bytes(kOutput), kProgram);
     EXPECT_EQ(fake::names(), std::vector<std::string>{kOutput});
     EXPECT_EQ(messages, "");
+    EXPECT_EQ(said, kWrote);
 }
 
 TEST_F(WriteOutput, AStepThatFailsLeavesTheOlderFileAndNoNewOne)
@@ -83,6 +90,7 @@ TEST_F(WriteOutput, AStepThatFailsLeavesTheOlderFileAndNoNewOne)
         std::string messages;
         EXPECT_EQ(write(messages), StatusOutputCreate);
         EXPECT_EQ(messages, std::string(kOutput) + ": " + fake::error_text(c.error) + "\n");
+        EXPECT_EQ(said, "");  // nothing was written, whatever step failed
         EXPECT_EQ(fake::names(), std::vector<std::string>{kOutput});
         EXPECT_EQ(fake::file_bytes(kOutput), kOlderFile);
     }
@@ -103,6 +111,7 @@ TEST_F(WriteOutput, NamesTakenByEarlierRunsAreSkippedAndLeftAlone)
         std::string messages;
         EXPECT_EQ(write(messages), StatusOk);
         EXPECT_EQ(messages, "");
+        EXPECT_EQ(said, kWrote);
         EXPECT_EQ(fake::file_bytes(kOutput), kProgram);
         std::vector<std::string> expected_names = taken;
         expected_names.push_back(kOutput);
@@ -139,6 +148,7 @@ TEST_F(WriteOutput, AnInterruptionAtAnyStepStopsTheRenameAndLeavesNoFile)
         std::string messages;
         EXPECT_EQ(write(messages), kSignalStatusBase + kSigterm);
         EXPECT_TRUE(fake::interrupt_arrived());
+        EXPECT_EQ(said, "");
         EXPECT_EQ(fake::names(), std::vector<std::string>{kOutput});
         EXPECT_EQ(fake::file_bytes(kOutput), kOlderFile);
     }
