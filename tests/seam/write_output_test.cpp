@@ -129,13 +129,15 @@ TEST_F(WriteOutput, AnInterruptionAtAnyStepStopsTheRenameAndLeavesNoFile)
         const char* moment;
         fake::Call call;
         bool after;
+        bool write_fails;  // the run then ends for the interruption, not for the disk
     };
     const std::vector<Case> cases = {
-        {"before the create", fake::Call::CreateNewFile, false},
-        {"after the write", fake::Call::WriteAll, true},
-        {"after the flush", fake::Call::FlushToDisk, true},
-        {"after the close", fake::Call::CloseFile, true},
-        {"just before the rename, as its check begins", fake::Call::HeldInterrupt, false},
+        {"before the create", fake::Call::CreateNewFile, false, false},
+        {"after the write", fake::Call::WriteAll, true, false},
+        {"after the flush", fake::Call::FlushToDisk, true, false},
+        {"after the close", fake::Call::CloseFile, true, false},
+        {"just before the rename, as its check begins", fake::Call::HeldInterrupt, false, false},
+        {"during a write that fails", fake::Call::WriteAll, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.moment);
@@ -145,9 +147,13 @@ TEST_F(WriteOutput, AnInterruptionAtAnyStepStopsTheRenameAndLeavesNoFile)
         } else {
             fake::interrupt_before(c.call, kSigterm);
         }
+        if (c.write_fails) {
+            fake::fail(fake::Call::WriteAll, fake::Error::NoSpace);
+        }
         std::string messages;
         EXPECT_EQ(write(messages), kSignalStatusBase + kSigterm);
         EXPECT_TRUE(fake::interrupt_arrived());
+        EXPECT_EQ(messages, "");
         EXPECT_EQ(said, "");
         EXPECT_EQ(fake::names(), std::vector<std::string>{kOutput});
         EXPECT_EQ(fake::file_bytes(kOutput), kOlderFile);
