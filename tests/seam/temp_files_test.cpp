@@ -1,8 +1,8 @@
-// The cruncher's files in TEMP, on the fake system: a whole run whose
-// cruncher cannot be started (no program can be on the fake system), and
-// program.out that cannot be made. What the run made for a cruncher that
-// never ran is let go, and it ends with what a missing output gives, in the
-// system's words.
+// TEMP on the fake system: a whole run whose cruncher cannot be started (no
+// program can be on the fake system), program.out that cannot be made, and
+// a lock that cannot be had. What the run made for a cruncher that never ran
+// is let go, and it ends with what a missing output gives, in the system's
+// words.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +41,15 @@ Said run_tailpack()
     return said;
 }
 
+// Standard error of a run whose cruncher could not be started, for the
+// system's reason `why`: then program.out, made for it and removed, is not
+// there.
+std::string not_started(const std::string& why)
+{
+    return "exomizer: " + why + "\n" + e2e::kInstallHint + e2e::kSecondTemp +
+           "/tmp/program.out: No such file or directory\n";
+}
+
 TEST(CruncherFiles, ARunWhoseCruncherCannotBeStartedSaysWhyThenFindsNoOutput)
 {
     // Whatever the system said of the cruncher, the output's line is the
@@ -65,8 +74,7 @@ TEST(CruncherFiles, ARunWhoseCruncherCannotBeStartedSaysWhyThenFindsNoOutput)
         const Said said = run_tailpack();
         EXPECT_EQ(said.status, StatusTempOutputOpen);
         EXPECT_EQ(said.out, "Executing: exomizer sfx 0x0800 -n -o /tmp/program.out /tmp/program.inp\n");
-        EXPECT_EQ(said.err, std::string("exomizer: ") + fake::error_text(c.error) + "\n" + e2e::kInstallHint +
-                                e2e::kSecondTemp + "/tmp/program.out: No such file or directory\n");
+        EXPECT_EQ(said.err, not_started(fake::error_text(c.error)));
         // The input stays for a look; program.out and the side file's hold
         // go, and no program is written.
         EXPECT_EQ(fake::names(),
@@ -102,6 +110,48 @@ TEST(CruncherFiles, AnOutputFileThatCannotBeMadeLetsTheSideFileGo)
                   e2e::kSecondTemp + "/tmp/program.out: " + fake::error_text(c.error) + "\n");
         EXPECT_EQ(files.status, StatusTempOutputOpen);
         EXPECT_EQ(fake::names(), std::vector<std::string>{"/tmp"});
+    }
+    fake::reset();
+}
+
+TEST(TempLock, AFileSystemWithoutLocksGoesOnAfterAWarningAndALockThatCannotBeUsedEndsTheRun)
+{
+    struct Case {
+        const char* file_system;
+        fake::Error error;
+        ExitStatus status;
+        std::string err;
+        bool stale_files_stay;  // they may be another run's
+    };
+    const std::vector<Case> cases = {
+        // The run goes on to the cruncher, which cannot be started here.
+        {"without locks", fake::Error::NoLocks, StatusTempOutputOpen,
+         "WARNING: could not lock '/tmp/tailpack.lock' (No locks available): another run that uses the same TEMP "
+         "may change this run's temp files.\n" +
+             not_started("No such file or directory"),
+         false},
+        {"with a lock file that cannot be used", fake::Error::PermissionDenied, StatusTempInputCreate,
+         e2e::could_not_lock("/tmp", "Permission denied"), true},
+    };
+    const fake::Bytes stale = {1, 2, 3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file_system);
+        fake::reset();
+        fake::add_folder("/tmp");
+        fake::add_file("/tmp/program.inp", stale);
+        fake::add_file("/tmp/program.out", stale);
+        fake::add_file("GAME#060800", kImage);
+        fake::fail(fake::Call::TryLock, c.error);
+        const Said said = run_tailpack();
+        EXPECT_EQ(said.status, c.status);
+        EXPECT_EQ(said.err, c.err);
+        if (c.stale_files_stay) {
+            EXPECT_EQ(fake::file_bytes("/tmp/program.inp"), stale);
+            EXPECT_EQ(fake::file_bytes("/tmp/program.out"), stale);
+        } else {
+            EXPECT_EQ(fake::file_bytes("/tmp/program.inp"), kCruncherInput);
+            EXPECT_EQ(fake::file_bytes("/tmp/program.out"), std::nullopt);
+        }
     }
     fake::reset();
 }
