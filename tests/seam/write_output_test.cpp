@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/convert_output.h"
@@ -65,6 +66,22 @@ TEST_F(WriteOutput, TheProgramOutlivesAPowerLossRightAfterTheRun)
     EXPECT_EQ(fake::names(), std::vector<std::string>{kOutput});
     EXPECT_EQ(messages, "");
     EXPECT_EQ(said, kWrote);
+}
+
+TEST_F(WriteOutput, TheWroteLineSaysWhenTheProgramIsLargerThanItsImage)
+{
+    const std::vector<std::pair<std::size_t, std::string>> cases = {
+        {12, "Wrote 'DEMO#fc0801' (13 bytes, more than the 12-byte image it unpacks).\n"},
+        {13, kWrote},  // as large as its image: no larger
+        {kImageLength, kWrote},
+    };
+    for (const auto& [image_length, line] : cases) {
+        SCOPED_TRACE(image_length);
+        SetUp();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(write_output(settings, program, image_length), StatusOk);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), line);
+    }
 }
 
 TEST_F(WriteOutput, AStepThatFailsLeavesTheOlderFileAndNoNewOne)
