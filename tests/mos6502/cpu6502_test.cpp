@@ -237,6 +237,28 @@ TEST(Cpu6502, UndocumentedOpcodesChangeNothing)
         EXPECT_FALSE(mos6502::is_documented(op)) << hex(op);
 }
 
+TEST(Cpu6502, TheOpcodesThe65C02AddsAreTheEnhancedIIesAndNoOthers)
+{
+    // As the 65C02 data sheets list them, without the Rockwell and WDC bit
+    // instructions (RMB, SMB, BBR, BBS) and WAI and STP, which the enhanced
+    // IIe's 65C02 lacks.
+    const std::vector<std::pair<const char*, std::uint8_t>> added = {
+        {"BRA", 0x80},       {"STZ zp", 0x64},      {"STZ zp,X", 0x74}, {"STZ abs", 0x9C},  {"STZ abs,X", 0x9E},
+        {"PHX", 0xDA},       {"PHY", 0x5A},         {"PLX", 0xFA},      {"PLY", 0x7A},      {"ORA (zp)", 0x12},
+        {"AND (zp)", 0x32},  {"EOR (zp)", 0x52},    {"ADC (zp)", 0x72}, {"STA (zp)", 0x92}, {"LDA (zp)", 0xB2},
+        {"CMP (zp)", 0xD2},  {"SBC (zp)", 0xF2},    {"INC A", 0x1A},    {"DEC A", 0x3A},    {"TSB zp", 0x04},
+        {"TSB abs", 0x0C},   {"TRB zp", 0x14},      {"TRB abs", 0x1C},  {"BIT #", 0x89},    {"BIT zp,X", 0x34},
+        {"BIT abs,X", 0x3C}, {"JMP (abs,X)", 0x7C},
+    };
+    for (int opcode = 0; opcode < 256; ++opcode) {
+        const auto op = static_cast<std::uint8_t>(opcode);
+        const auto named =
+            std::find_if(added.begin(), added.end(), [op](const auto& entry) { return entry.second == op; });
+        EXPECT_EQ(mos6502::is_added_by_65c02(op), named != added.end())
+            << hex(op) << (named != added.end() ? std::string(" ") + named->first : std::string());
+    }
+}
+
 TEST(Cpu6502, DecimalAndBinaryArithmetic)
 {
     using mos6502::FlagCarry;

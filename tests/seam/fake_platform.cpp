@@ -155,6 +155,7 @@ const char* error_text(Error error)
     case Error::InputOutput: return "Input/output error";
     case Error::TooManyLinks: return "Too many levels of symbolic links";
     case Error::BadFile: return "Bad file descriptor";
+    case Error::NoLocks: return "No locks available";
     }
     return "Unknown error";
 }
@@ -460,7 +461,8 @@ bool replace_file(const std::string& from, const std::string& to)
 LockResult try_lock(const std::string& path, File& lock)
 {
     if (!fake::begin(Call::TryLock)) {
-        return fake::end(Call::TryLock, LockResult::Unusable);
+        return fake::end(Call::TryLock,
+                         g_state.last_error == Error::NoLocks ? LockResult::NoLocks : LockResult::Unusable);
     }
     if (!fake::folder_exists(fake::parent_of(path))) {
         fake::fail_with(Error::NoSuchFile);

@@ -50,6 +50,7 @@ enum class Error {
     InputOutput,       // EIO
     TooManyLinks,      // ELOOP
     BadFile,           // EBADF
+    NoLocks,           // ENOLCK: try_lock then finds a file system without locks
 };
 
 // The system's text for the error, as last_error_text() gives it.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/convert_output.h"
@@ -37,18 +38,24 @@ protected:
     }
     void TearDown() override { fake::reset(); }
 
-    // Runs write_output, catching what it writes to standard error.
+    // Runs write_output, catching what it writes to standard error, and in
+    // `said` what it writes to standard output.
     ExitStatus write(std::string& messages)
     {
+        testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         const ExitStatus status = write_output(settings, program, kImageLength);
+        said = testing::internal::GetCapturedStdout();
         messages = testing::internal::GetCapturedStderr();
         return status;
     }
 
     RunSettings settings;
     ConvertedProgram program;
+    std::string said;
 };
+
+constexpr const char* kWrote = "Wrote 'DEMO#fc0801' (13 bytes).\n";
 
 TEST_F(WriteOutput, TheProgramOutlivesAPowerLossRightAfterTheRun)
 {
@@ -58,6 +65,23 @@ TEST_F(WriteOutput, TheProgramOutlivesAPowerLossRightAfterTheRun)
     EXPECT_EQ(fake::file_bytes(kOutput), kProgram);
     EXPECT_EQ(fake::names(), std::vector<std::string>{kOutput});
     EXPECT_EQ(messages, "");
+    EXPECT_EQ(said, kWrote);
+}
+
+TEST_F(WriteOutput, TheWroteLineSaysWhenTheProgramIsLargerThanItsImage)
+{
+    const std::vector<std::pair<std::size_t, std::string>> cases = {
+        {12, "Wrote 'DEMO#fc0801' (13 bytes, more than the 12-byte image it unpacks).\n"},
+        {13, kWrote},  // as large as its image: no larger
+        {kImageLength, kWrote},
+    };
+    for (const auto& [image_length, line] : cases) {
+        SCOPED_TRACE(image_length);
+        SetUp();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(write_output(settings, program, image_length), StatusOk);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), line);
+    }
 }
 
 TEST_F(WriteOutput, AStepThatFailsLeavesTheOlderFileAndNoNewOne)
@@ -83,6 +107,7 @@ TEST_F(WriteOutput, AStepThatFailsLeavesTheOlderFileAndNoNewOne)
         std::string messages;
         EXPECT_EQ(write(messages), StatusOutputCreate);
         EXPECT_EQ(messages, std::string(kOutput) + ": " + fake::error_text(c.error) + "\n");
+        EXPECT_EQ(said, "");  // nothing was written, whatever step failed
         EXPECT_EQ(fake::names(), std::vector<std::string>{kOutput});
         EXPECT_EQ(fake::file_bytes(kOutput), kOlderFile);
     }
@@ -103,6 +128,7 @@ TEST_F(WriteOutput, NamesTakenByEarlierRunsAreSkippedAndLeftAlone)
         std::string messages;
         EXPECT_EQ(write(messages), StatusOk);
         EXPECT_EQ(messages, "");
+        EXPECT_EQ(said, kWrote);
         EXPECT_EQ(fake::file_bytes(kOutput), kProgram);
         std::vector<std::string> expected_names = taken;
         expected_names.push_back(kOutput);
@@ -120,13 +146,15 @@ TEST_F(WriteOutput, AnInterruptionAtAnyStepStopsTheRenameAndLeavesNoFile)
         const char* moment;
         fake::Call call;
         bool after;
+        bool write_fails;  // the run then ends for the interruption, not for the disk
     };
     const std::vector<Case> cases = {
-        {"before the create", fake::Call::CreateNewFile, false},
-        {"after the write", fake::Call::WriteAll, true},
-        {"after the flush", fake::Call::FlushToDisk, true},
-        {"after the close", fake::Call::CloseFile, true},
-        {"just before the rename, as its check begins", fake::Call::HeldInterrupt, false},
+        {"before the create", fake::Call::CreateNewFile, false, false},
+        {"after the write", fake::Call::WriteAll, true, false},
+        {"after the flush", fake::Call::FlushToDisk, true, false},
+        {"after the close", fake::Call::CloseFile, true, false},
+        {"just before the rename, as its check begins", fake::Call::HeldInterrupt, false, false},
+        {"during a write that fails", fake::Call::WriteAll, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.moment);
@@ -136,9 +164,14 @@ TEST_F(WriteOutput, AnInterruptionAtAnyStepStopsTheRenameAndLeavesNoFile)
         } else {
             fake::interrupt_before(c.call, kSigterm);
         }
+        if (c.write_fails) {
+            fake::fail(fake::Call::WriteAll, fake::Error::NoSpace);
+        }
         std::string messages;
         EXPECT_EQ(write(messages), kSignalStatusBase + kSigterm);
         EXPECT_TRUE(fake::interrupt_arrived());
+        EXPECT_EQ(messages, "");
+        EXPECT_EQ(said, "");
         EXPECT_EQ(fake::names(), std::vector<std::string>{kOutput});
         EXPECT_EQ(fake::file_bytes(kOutput), kOlderFile);
     }
