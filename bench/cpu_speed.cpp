@@ -207,16 +207,26 @@ std::vector<std::uint8_t> mix_output(std::vector<std::uint8_t> memory)
     return memory;
 }
 
+// The 64 KB the mix starts from: its loop in the stack page and, from 0800,
+// packed bytes that a fixed generator makes, the same on every run.
+std::vector<std::uint8_t> mix_memory()
+{
+    std::vector<std::uint8_t> memory(0x10000);
+    std::copy(std::begin(kUnpackerMix), std::end(kUnpackerMix), memory.begin() + kMixOrigin);
+    std::uint32_t state = 1;
+    for (unsigned i = 0x0800; i < kMixOutput; ++i) {
+        state = state * 1103515245u + 12345u;
+        memory[i] = static_cast<std::uint8_t>(state >> 16);
+    }
+    return memory;
+}
+
 int run_unpacker_mix(std::uint64_t instructions)
 {
     const auto memory = std::make_unique<FlatBus>();
-    std::copy(std::begin(kUnpackerMix), std::end(kUnpackerMix), memory->memory.begin() + kMixOrigin);
-    std::uint32_t seed = 1;
-    for (unsigned i = 0x0800; i < kMixOutput; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        memory->memory[i] = static_cast<std::uint8_t>(seed >> 16);
-    }
-    const std::vector<std::uint8_t> expected = mix_output({memory->memory.begin(), memory->memory.end()});
+    const std::vector<std::uint8_t> packed = mix_memory();
+    std::copy(packed.begin(), packed.end(), memory->memory.begin());
+    const std::vector<std::uint8_t> expected = mix_output(packed);
     mos6502::Cpu cpu;
     cpu.pc = kMixOrigin;
     cpu.s = 0xFF;
@@ -241,13 +251,7 @@ int run_unpacker_mix(std::uint64_t instructions)
 // in the check's first run and the 16 KB output as the image it counts.
 int run_unpacker_mix_on_map(std::uint64_t instructions)
 {
-    std::vector<std::uint8_t> packed(0x10000);
-    std::copy(std::begin(kUnpackerMix), std::end(kUnpackerMix), packed.begin() + kMixOrigin);
-    std::uint32_t seed = 1;
-    for (unsigned i = 0x0800; i < kMixOutput; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        packed[i] = static_cast<std::uint8_t>(seed >> 16);
-    }
+    const std::vector<std::uint8_t> packed = mix_memory();
     const std::vector<std::uint8_t> expected = mix_output(packed);
     const auto map = std::make_unique<apple2::MemoryMap>(expected.data() + kMixOutput, kMixOutput, kMixPages * 256,
                                                          nullptr, 0, apple2::FreeRamFill::Zero);
