@@ -101,6 +101,11 @@ must_refuse "$bare.cpack.log" "gzip was not found when the build was configured:
 rm -rf "$bare.on"
 must_refuse "$bare.on.log" "TAILPACK_TESTS is ON, but GoogleTest was not found (Debian's package libgtest-dev;" \
     cmake -S . -B "$bare.on" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DTAILPACK_TESTS=ON
+# The refused request is not kept: the same folder, configured again as the
+# README's later commands do, builds the tool alone.
+cmake -S . -B "$bare.on" >"$bare.on.log" 2>&1 &&
+    grep -qF -- "-- Tests: off, since GoogleTest was not found" "$bare.on.log" ||
+    { cat "$bare.on.log" >&2; echo "a refused -DTAILPACK_TESTS=ON stays in the cache and stops the next configure" >&2; exit 1; }
 rm -rf "$bare.on"
 must_refuse "$bare.on.log" "TAILPACK_TESTS is ON, but GoogleTest's source is not in '$PWD/$bare/no-googletest' (Debian's package googletest puts it in /usr/src/googletest;" \
     cmake -S . -B "$bare.on" -DTAILPACK_GTEST_FROM_SOURCE=ON -DTAILPACK_GTEST_SOURCE="$PWD/$bare/no-googletest" -DTAILPACK_TESTS=ON
