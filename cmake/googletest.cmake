@@ -49,6 +49,10 @@ endif()
 if(TAILPACK_BUILD_TESTS)
   message(STATUS "Tests: on")
 elseif(tailpack_tests STREQUAL "ON")
+  # The request is not kept in the cache: configured again without it, as
+  # the README's next commands are, the build is AUTO's again rather than
+  # stopped by what an earlier command asked for.
+  set_property(CACHE TAILPACK_TESTS PROPERTY VALUE AUTO)
   message(FATAL_ERROR "TAILPACK_TESTS is ON, but ${tailpack_gtest_missing}. Install it, or configure with "
     "-DTAILPACK_TESTS=AUTO to build the tool without its tests.")
 else()

@@ -101,6 +101,11 @@ must_refuse "$bare.cpack.log" "gzip was not found when the build was configured:
 rm -rf "$bare.on"
 must_refuse "$bare.on.log" "TAILPACK_TESTS is ON, but GoogleTest was not found (Debian's package libgtest-dev;" \
     cmake -S . -B "$bare.on" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DTAILPACK_TESTS=ON
+# The refused request is not kept: the same folder, configured again as the
+# README's later commands do, builds the tool alone.
+cmake -S . -B "$bare.on" >"$bare.on.log" 2>&1 &&
+    grep -qF -- "-- Tests: off, since GoogleTest was not found" "$bare.on.log" ||
+    { cat "$bare.on.log" >&2; echo "a refused -DTAILPACK_TESTS=ON stays in the cache and stops the next configure" >&2; exit 1; }
 rm -rf "$bare.on"
 must_refuse "$bare.on.log" "TAILPACK_TESTS is ON, but GoogleTest's source is not in '$PWD/$bare/no-googletest' (Debian's package googletest puts it in /usr/src/googletest;" \
     cmake -S . -B "$bare.on" -DTAILPACK_GTEST_FROM_SOURCE=ON -DTAILPACK_GTEST_SOURCE="$PWD/$bare/no-googletest" -DTAILPACK_TESTS=ON
@@ -134,6 +139,55 @@ if command -v cl65 >/dev/null; then
     echo "the example built and packed GREET and HELLO"
 elif [ "${TAILPACK_REQUIRE_ALL_TESTS:-}" = 1 ]; then
     echo "cl65 is missing: TAILPACK_REQUIRE_ALL_TESTS=1 runs the example's Makefile with it (apt-get install cc65)" >&2
+    exit 1
+else
+    echo "skipped: cl65 is not installed"
+fi
+
+echo "== the README's example, its commands as written, in a copy of the source"
+# A fresh copy of the source (git's files in a clone, the tree less build/
+# elsewhere), where the commands of "Trying it on the example" run one after
+# the other as a reader pastes them, cd and all, with a TEMP of their own:
+# the stand-in run must print what the README shows, and the Makefile must
+# make both programs. The first run needs exomizer, which the gate has not:
+# its status is not looked at.
+readme_copy=$PWD/build/readme-example
+rm -rf "$readme_copy"
+mkdir -p "$readme_copy/source" "$readme_copy/tmp"
+if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
+    git ls-files -z | tar --null -T - -cf -
+else
+    tar --exclude=./build -cf - .
+fi | tar -xf - -C "$readme_copy/source"
+readme_block() {  # N: the Nth indented block of the section, unindented
+    awk -v want="$1" '/^## /{in_section = ($0 == "## Trying it on the example")}
+        in_section { if (/^    /) { if (!in_block) { block++; in_block = 1 } if (block == want) print substr($0, 5) }
+                     else if ($0 != "") in_block = 0 }' README.md
+}
+{
+    readme_block 1
+    echo "$(readme_block 2) >'$readme_copy/stand-in.out'"
+    echo "echo \$? >'$readme_copy/stand-in.status'"
+    readme_block 4
+    echo "echo \$? >'$readme_copy/make.status'"
+} >"$readme_copy/commands.sh"
+if command -v cl65 >/dev/null; then
+    (cd "$readme_copy/source" && TEMP="$readme_copy/tmp" bash "$readme_copy/commands.sh") >"$readme_copy.log" 2>&1 || true
+    readme_block 3 | sed "s|/tmp/|$readme_copy/tmp/|g" >"$readme_copy/stand-in.expected"
+    if [ "$(cat "$readme_copy/stand-in.status" 2>/dev/null)" != 0 ] ||
+            ! cmp -s "$readme_copy/stand-in.expected" "$readme_copy/stand-in.out" ||
+            [ ! -s "$readme_copy/source/build/try/HELLO#fc0801" ] ||
+            [ "$(cat "$readme_copy/make.status" 2>/dev/null)" != 0 ] ||
+            [ ! -s "$readme_copy/source/build/example/GREET#fc0801" ] ||
+            [ ! -s "$readme_copy/source/build/example/HELLO#fc0801" ]; then
+        cat "$readme_copy/commands.sh" "$readme_copy.log" >&2
+        diff "$readme_copy/stand-in.expected" "$readme_copy/stand-in.out" >&2 || true
+        echo "the README's example does not work as written" >&2
+        exit 1
+    fi
+    echo "the README's example works as written and prints what it shows"
+elif [ "${TAILPACK_REQUIRE_ALL_TESTS:-}" = 1 ]; then
+    echo "cl65 is missing: TAILPACK_REQUIRE_ALL_TESTS=1 runs the README's example with it (apt-get install cc65)" >&2
     exit 1
 else
     echo "skipped: cl65 is not installed"
