@@ -73,6 +73,14 @@ void lose_power();
 // From now on, every call of this kind fails with `error` and does nothing.
 void fail(Call call, Error error);
 
+// A step of the code under test that is made to fail: its name for the
+// test's trace, the call and the error that call gives.
+struct FailedStep {
+    const char* step;
+    Call call;
+    Error error;
+};
+
 // The interruption `signal_number` (SIGTERM is 15) arrives when the first
 // call of this kind begins, or when it has ended.
 void interrupt_before(Call call, int signal_number);

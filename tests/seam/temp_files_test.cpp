@@ -86,11 +86,7 @@ TEST(CruncherFiles, ARunWhoseCruncherCannotBeStartedSaysWhyThenFindsNoOutput)
 
 TEST(CruncherFiles, AnOutputFileThatCannotBeMadeLetsTheSideFileGo)
 {
-    struct Case {
-        const char* step;
-        fake::Call call;
-        fake::Error error;
-    };
+    using Case = fake::FailedStep;
     const std::vector<Case> cases = {
         {"create", fake::Call::CreateNewFile, fake::Error::PermissionDenied},
         {"identify", fake::Call::IdentifyFile, fake::Error::InputOutput},

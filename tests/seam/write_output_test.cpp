@@ -86,11 +86,7 @@ TEST_F(WriteOutput, TheWroteLineSaysWhenTheProgramIsLargerThanItsImage)
 
 TEST_F(WriteOutput, AStepThatFailsLeavesTheOlderFileAndNoNewOne)
 {
-    struct Case {
-        const char* step;
-        fake::Call call;
-        fake::Error error;
-    };
+    using Case = fake::FailedStep;
     const std::vector<Case> cases = {
         {"create", fake::Call::CreateNewFile, fake::Error::PermissionDenied},
         {"write", fake::Call::WriteAll, fake::Error::NoSpace},
