@@ -98,13 +98,6 @@ bool system_code(std::uint16_t pc)
     return (pc >= kVectorsStart && pc < kVectorsEnd) || (pc >= kChrgetStart && pc < kChrgetEnd);
 }
 
-std::string image_place(const MemoryMap& memory)
-{
-    const std::uint64_t end = memory.image_end();
-    const unsigned start = memory.image_start();
-    return end - start == 1 ? hex4(start) : hex4(start) + "-" + hex4(static_cast<unsigned>(end - 1));
-}
-
 FollowReport ended(FollowEnd end, std::uint16_t pc, std::uint64_t instructions)
 {
     FollowReport report;
@@ -188,7 +181,8 @@ std::array<OpcodeKind, 256> opcode_kinds()
         if (!programs) {
             return warned(FollowEnd::NotLoaded, pc, count,
                           "runs code at " + hex4(pc) + ", where nothing was loaded (the image is at " +
-                              image_place(memory) + "); is the load address in its name right?");
+                              address_run(memory.image_start(), memory.image_end() - memory.image_start()) +
+                              "); is the load address in its name right?");
         }
         if (kind == OpcodeKind::Brk) {
             if (count == 0 && memory.in_image(pc)) {

@@ -82,10 +82,7 @@ std::string bytes_at(const StrayWrites& writes)
     std::string text = byte_count(writes.count) + " at ";
     for (std::size_t index = 0; index < writes.ranges.size() && index < kRangesShown; ++index) {
         const auto& range = writes.ranges[index];
-        text += (index == 0 ? "" : ", ") + hex4(range.first);
-        if (range.second != range.first) {
-            text += "-" + hex4(range.second);
-        }
+        text += (index == 0 ? "" : ", ") + address_run(range.first, range.second - range.first + 1u);
     }
     if (writes.ranges.size() > kRangesShown) {
         text += " and " + std::to_string(writes.ranges.size() - kRangesShown) + " more ranges";

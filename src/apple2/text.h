@@ -33,6 +33,13 @@ inline std::string hex2(unsigned value)
     return hex(value & 0xFFu, 2);
 }
 
+// The addresses of `count` bytes from `first`: "0803-17FF", or "0800"
+// alone for one byte or none.
+inline std::string address_run(unsigned long first, unsigned long long count)
+{
+    return count > 1 ? hex(first, 4) + "-" + hex(first + static_cast<unsigned long>(count - 1), 4) : hex(first, 4);
+}
+
 // `c` with a-z made A-Z; any other byte, of UTF-8 too, as it is.
 inline char upper_case(char c)
 {

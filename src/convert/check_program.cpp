@@ -98,10 +98,8 @@ ExitStatus check_program(const ConvertedProgram& program, const PlacedImage& ima
         }
     }
     // "4093 bytes at 0803-17FF", "1 byte at 0800", "0 bytes at 0800".
-    std::string where = apple2::byte_count(staged.data_length) + " at " + apple2::hex(staged.load_address, 4);
-    if (staged.data_length > 1) {
-        where += "-" + apple2::hex(staged_end(staged) - 1, 4);
-    }
+    const std::string where =
+        apple2::byte_count(staged.data_length) + " at " + apple2::address_run(staged.load_address, staged.data_length);
     progress("Verified: unpacks %s and enters at %04X (%llu cycles, %s s on a 1.023 MHz Apple II).", where.c_str(),
              staged.start_address, static_cast<unsigned long long>(report.cycles),
              seconds_on_apple2(report.cycles).c_str());
