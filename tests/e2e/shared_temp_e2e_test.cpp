@@ -95,9 +95,12 @@ TEST(SharedTemp, ARunWaitsForTheLockBeforeItTouchesTheTempFilesAndSaysSoOnce)
     bool stale_kept_while_locked = false;
     std::thread releaser;
     Environment environment = temp_at(temp);
+    // Long enough for the run to reach the lock before it is let go: under
+    // Wine on a loaded machine a program can take a second and more to start.
+    const auto held_for = on_windows() ? 3000ms : 500ms;
     environment.on_start = [&](long) {
         releaser = std::thread([&] {
-            std::this_thread::sleep_for(500ms);
+            std::this_thread::sleep_for(held_for);
             stale_kept_while_locked = read_file(temp / "program.out") == Bytes{1, 2, 3};
             platform::release_lock(lock);
         });
