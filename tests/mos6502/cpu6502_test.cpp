@@ -1,6 +1,7 @@
-// Tests of the NMOS 6502 core: Klaus Dormann's functional test for the
-// instruction set as a whole, and small programs built here for timing,
-// decimal arithmetic, undocumented opcodes, BRK/RTI and the bus split.
+// Tests of the 6502 core's two models: Klaus Dormann's functional test of
+// the NMOS 6502's instruction set and his extended opcodes test of the
+// 65C02's, and small programs built here for timing, decimal arithmetic,
+// undefined opcodes, BRK/RTI and the bus split.
 #include "mos6502/cpu6502.h"
 
 #include <gtest/gtest.h>
@@ -81,20 +82,50 @@ std::string hex(unsigned value)
     return text;
 }
 
-// Klaus Dormann's functional test is not ours to ship. It is read from the
-// folder that TAILPACK_TESTDATA_DIR names when the tests run, or else from
-// the one the build was configured with.
-std::string functional_test_image()
+// Klaus Dormann's tests are not ours to ship. Each is read from the folder
+// that TAILPACK_TESTDATA_DIR names when the tests run, or else from the one
+// the build was configured with.
+std::string test_image(const char* name)
 {
     const char* dir = std::getenv("TAILPACK_TESTDATA_DIR");
-    return std::string(dir != nullptr && *dir != '\0' ? dir : FUNCTIONAL_TEST_DIR) + "/6502_functional_test.bin";
+    return std::string(dir != nullptr && *dir != '\0' ? dir : FUNCTIONAL_TEST_DIR) + "/" + name;
+}
+
+// How a run of one of Dormann's tests from 0400 ended: at an instruction
+// that jumps to itself, which marks success at one address and the failed
+// test anywhere else, or at an opcode the model does not define.
+struct SelfLoop {
+    Cpu cpu;
+    StepStatus status = StepStatus::Executed;
+    std::uint16_t at = 0;
+};
+
+template <mos6502::Model M>
+SelfLoop run_to_self_loop(const std::vector<std::uint8_t>& image, std::uint64_t instruction_cap)
+{
+    const auto bus = std::make_unique<FlatBus>();
+    std::copy(image.begin(), image.end(), bus->memory.begin());
+    SelfLoop run;
+    run.cpu.pc = 0x0400;
+    // Plain checks in the loop: an assertion per instruction would cost more
+    // than the instruction.
+    do {
+        run.at = run.cpu.pc;
+        run.status = mos6502::step<M>(run.cpu, *bus);
+    } while (run.status == StepStatus::Executed && run.cpu.pc != run.at && run.cpu.instructions < instruction_cap);
+    return run;
+}
+
+std::vector<std::uint8_t> read_image(std::ifstream& file)
+{
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 TEST(Cpu6502, PassesFunctionalTest)
 {
     constexpr std::uint16_t kSuccessLoop = 0x3469;
     constexpr std::uint64_t kInstructionCap = 100'000'000;
-    const std::string path = functional_test_image();
+    const std::string path = test_image("6502_functional_test.bin");
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         const std::string why = "Cpu6502.PassesFunctionalTest needs Klaus Dormann's 6502_functional_test.bin "
@@ -108,30 +139,63 @@ TEST(Cpu6502, PassesFunctionalTest)
         }
         GTEST_SKIP() << why;
     }
-    const std::vector<std::uint8_t> image{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> image = read_image(file);
     ASSERT_EQ(image.size(), 0x10000u) << path << " is not a 64 KiB image";
 
-    const auto bus_holder = std::make_unique<FlatBus>();
-    FlatBus& bus = *bus_holder;
-    std::copy(image.begin(), image.end(), bus.memory.begin());
-    Cpu cpu;
-    cpu.pc = 0x0400;
-    // Plain checks in the loop: an assertion per instruction would cost more
-    // than the instruction.
-    std::uint16_t before = 0;
-    StepStatus status = StepStatus::Executed;
-    do {
-        before = cpu.pc;
-        status = mos6502::step(cpu, bus);
-    } while (status == StepStatus::Executed && cpu.pc != before && cpu.instructions < kInstructionCap);
-    ASSERT_EQ(status, StepStatus::Executed) << "undocumented opcode at " << hex(before);
-    ASSERT_LT(cpu.instructions, kInstructionCap) << "no self-loop reached; pc " << hex(cpu.pc);
-    EXPECT_EQ(hex(cpu.pc), hex(kSuccessLoop)) << "failed test: loop at " << hex(cpu.pc);
+    const SelfLoop run = run_to_self_loop<mos6502::Model::Nmos6502>(image, kInstructionCap);
+    ASSERT_EQ(run.status, StepStatus::Executed) << "undocumented opcode at " << hex(run.at);
+    ASSERT_LT(run.cpu.instructions, kInstructionCap) << "no self-loop reached; pc " << hex(run.cpu.pc);
+    EXPECT_EQ(hex(run.cpu.pc), hex(kSuccessLoop)) << "failed test: loop at " << hex(run.cpu.pc);
     // The whole run's counts, as they stood when the timing was checked
     // instruction by instruction below: a change to how any instruction is
     // counted or taken shows here.
-    EXPECT_EQ(cpu.instructions, 30'646'177u);
-    EXPECT_EQ(cpu.cycles, 96'241'367u);
+    EXPECT_EQ(run.cpu.instructions, 30'646'177u);
+    EXPECT_EQ(run.cpu.cycles, 96'241'367u);
+
+    // The 65C02 runs the 6502's documented opcodes as the 6502 does (the
+    // test does not look at N, V and Z after decimal arithmetic), in its
+    // own cycles.
+    const SelfLoop cmos = run_to_self_loop<mos6502::Model::Cmos65C02>(image, kInstructionCap);
+    ASSERT_EQ(cmos.status, StepStatus::Executed) << "65C02: undefined opcode at " << hex(cmos.at);
+    EXPECT_EQ(hex(cmos.cpu.pc), hex(kSuccessLoop)) << "65C02: failed test: loop at " << hex(cmos.cpu.pc);
+    EXPECT_EQ(cmos.cpu.instructions, 30'646'177u);
+}
+
+TEST(Cpu65C02, PassesExtendedOpcodesTest)
+{
+    constexpr std::uint16_t kSuccessLoop = 0x11E0;
+    constexpr std::uint64_t kInstructionCap = 100'000'000;
+    const std::string path = test_image("65C02_extended_opcodes_test.bin");
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        const std::string why =
+            "Cpu65C02.PassesExtendedOpcodesTest needs Klaus Dormann's 65C02_extended_opcodes_test.bin, assembled "
+            "from 65C02_extended_opcodes_test.a65 of https://github.com/Klaus2m5/6502_65C02_functional_tests with "
+            "rkwl_wdc_op = 2, wdc_op = 1 and skip_nop = 1 (the enhanced IIe's 65C02 has no BBR, BBS, RMB, SMB, WAI "
+            "or STP), not found as '" +
+            path +
+            "': cmake -DTAILPACK_TESTDATA_DIR=FOLDER, or TAILPACK_TESTDATA_DIR=FOLDER when ctest runs, names its "
+            "folder";
+        if (all_tests_required()) {
+            FAIL() << "TAILPACK_REQUIRE_ALL_TESTS=1: " << why;
+        }
+        GTEST_SKIP() << why;
+    }
+    const std::vector<std::uint8_t> image = read_image(file);
+    ASSERT_EQ(image.size(), 0x10000u) << path << " is not a 64 KiB image";
+
+    const SelfLoop run = run_to_self_loop<mos6502::Model::Cmos65C02>(image, kInstructionCap);
+    ASSERT_EQ(run.status, StepStatus::Executed) << "undefined opcode at " << hex(run.at);
+    ASSERT_LT(run.cpu.instructions, kInstructionCap) << "no self-loop reached; pc " << hex(run.cpu.pc);
+    EXPECT_EQ(hex(run.cpu.pc), hex(kSuccessLoop)) << "failed test: loop at " << hex(run.cpu.pc);
+    // The whole run's counts, as they stood when the 65C02's own timing was
+    // checked instruction by instruction below.
+    EXPECT_EQ(run.cpu.instructions, 21'975'908u);
+    EXPECT_EQ(run.cpu.cycles, 66'867'302u);
+
+    // The NMOS model stops at the first opcode that the 65C02 adds.
+    const SelfLoop nmos = run_to_self_loop<mos6502::Model::Nmos6502>(image, kInstructionCap);
+    EXPECT_EQ(nmos.status, StepStatus::UndocumentedOpcode);
 }
 
 TEST(Cpu6502, CountsCyclesAndLength)
