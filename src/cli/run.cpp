@@ -14,6 +14,7 @@
 #include "cli/tailpack.h"
 #include "convert/check_program.h"
 #include "convert/convert_output.h"
+#include "convert/messages.h"
 #include "convert/run_cruncher.h"
 #include "convert/stage_image.h"
 #include "convert/temp_files.h"
@@ -84,6 +85,9 @@ Step<Crunched> steps_under_temp_lock(const RunSettings& settings, const TempLock
         print_usage();
     }
     if (tail.outcome == TailBadAddress) {
+        if (tail.above_ram) {
+            error("The highest load address is BFFF: C000-FFFF is the Apple II's I/O and ROM.");
+        }
         return {StatusBadAddress, {}};
     }
 

@@ -36,11 +36,14 @@ std::string new_file_name(const std::string& output_name, unsigned long process_
 
 std::string make_output_name(const std::string& base_name)
 {
-    std::string name = base_name;
+    // The folders stay as written: where names are case-sensitive, "dist"
+    // is not "DIST". Only the file's own name becomes an Apple II one.
+    const std::string folder = platform::folder_of(base_name);
+    std::string name = base_name.substr(folder.size());
     for (char& c : name) {
         c = c == '_' ? ' ' : apple2::upper_case(c);
     }
-    return name + kApplesoftTail;
+    return folder + name + kApplesoftTail;
 }
 
 bool patch_sys_call(ImageBuffer& data)
@@ -72,14 +75,6 @@ ExitStatus check_output_folder(const RunSettings& settings)
         return StatusOk;
     }
     report_system_error(output_name);
-    // "out/hello" gives "OUT/HELLO#fc0801", which surprises where "out" is
-    // there and "OUT" is not: names whose case matters.
-    const std::string given_folder = platform::folder_of(settings.base_name);
-    if (!given_folder.empty() && platform::is_searchable_folder(given_folder) &&
-        !platform::is_searchable_folder(platform::folder_of(output_name))) {
-        error("The whole BASENAME is upper-cased, its folders too: '%s' gives '%s'.", settings.base_name.c_str(),
-              output_name.c_str());
-    }
     return StatusOutputCreate;
 }
 

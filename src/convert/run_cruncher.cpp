@@ -72,7 +72,6 @@ Step<CruncherOutcome> run_cruncher(const RunSettings& settings, const StagedImag
     switch (result.kind) {
     case platform::ProgramResult::Kind::NotStarted:
         report_system_error(kCruncher);
-        error("tailpack needs exomizer installed and on PATH: see \"Installing exomizer\" in its README.");
         return {StatusOk, CruncherOutcome::NotStarted};
     case platform::ProgramResult::Kind::Exited:
         // A full disk gives status 0 and a truncated file, and a failure can
@@ -131,6 +130,8 @@ ExitStatus report_no_cruncher_output(const RunSettings& settings)
     // words, as reading any output that is not there does. (A file that
     // someone put there meanwhile is no output of this run's either.)
     read_cruncher_output(settings, CruncherFiles());
+    // Last, so that it is what the user reads: what to do about it.
+    error("tailpack needs exomizer installed and on PATH: see \"Installing exomizer\" in its README.");
     return StatusTempOutputOpen;
 }
 

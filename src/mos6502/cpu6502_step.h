@@ -82,7 +82,6 @@ inline constexpr std::array<std::uint8_t, 256> kBaseCycles = {{
     2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 4, 7, 0,  // Fx: BEQ SBC INC SED
 }};
 
-inline constexpr std::uint16_t kStackPage = 0x0100;
 inline constexpr std::uint16_t kIrqVector = 0xFFFE;  // shared by IRQ and BRK
 
 // The value of a byte read as two's complement.

@@ -46,8 +46,8 @@ Said run_tailpack()
 // there.
 std::string not_started(const std::string& why)
 {
-    return "exomizer: " + why + "\n" + e2e::kInstallHint + e2e::kSecondTemp +
-           "/tmp/program.out: No such file or directory\n";
+    return "exomizer: " + why + "\n" + e2e::kSecondTemp + "/tmp/program.out: No such file or directory\n" +
+           e2e::kInstallHint;
 }
 
 TEST(CruncherFiles, ARunWhoseCruncherCannotBeStartedSaysWhyThenFindsNoOutput)
