@@ -99,7 +99,11 @@ Step<ImageBuffer> read_cruncher_output(const RunSettings& settings, const Crunch
     case ReadResult::Read:
     case ReadResult::TooLarge: break;
     case ReadResult::OpenFailed: report_second_temp_file_error(settings); return {StatusTempOutputOpen, {}};
-    case ReadResult::NotRegularFile: report_replaced(path); return {StatusTempOutputOpen, {}};
+    case ReadResult::NotRegularFile:
+        // A FIFO or a device: no call failed, so there is no system error.
+        error("Could not open the second temp file.");
+        error("%s: not a regular file", path.c_str());
+        return {StatusTempOutputOpen, {}};
     case ReadResult::ReadFailed:
         error("Could not read the second temp file.");
         report_system_error(path);

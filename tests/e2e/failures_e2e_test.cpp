@@ -324,6 +324,29 @@ TEST(Failure, CruncherOutputBehindASymlinkIsNotFollowed)
     EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
 }
 
+TEST(Failure, AFifoInPlaceOfTheCrunchersOutputIsNotARegularFile)
+{
+    if (on_windows()) {
+        GTEST_SKIP() << "Windows has no FIFOs, and the fake cruncher is a shell script";
+    }
+    // A cruncher of the test's own that leaves a FIFO where its output
+    // should be: the run says so, with no system error of an earlier call.
+    ScratchRun r;
+    fs::create_directory(r.scratch / "bin");
+    const fs::path fake = r.scratch / "bin" / "exomizer";
+    const std::string script = "#!/bin/sh\nrm -f \"$5\" && mkfifo \"$5\"\n";
+    write_file(fake, Bytes(script.begin(), script.end()));
+    fs::permissions(fake, fs::perms::owner_all);
+    r.environment.standin_on_path = false;
+    r.environment.path_prefix = (r.scratch / "bin").string() + kPathListSeparator;
+    const Outcome outcome = r.run();
+    EXPECT_EQ(outcome.status, 5);
+    EXPECT_EQ(outcome.out, r.executing("0x0800"));
+    EXPECT_EQ(outcome.err, kSecondTemp + r.temp_file("program.out") + ": not a regular file\n");
+    EXPECT_TRUE(fs::is_fifo(r.temp / "program.out"));
+    EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
+}
+
 TEST(Failure, AStaleSideFileThatCannotBeRemovedEndsTheRunAsTheInputFileWould)
 {
     // A folder under the name of the side file that the cruncher reads
