@@ -88,9 +88,11 @@ for expected in "-- Tests: off, since GoogleTest was not found (Debian's package
     grep -qF -- "$expected" "$bare.log" || { cat "$bare.log" >&2; echo "configure did not say \"$expected\"" >&2; exit 1; }
 done
 cmake --build "$bare" -j "$jobs" >/dev/null
-"$bare/tailpack" >"$bare/usage.txt" 2>&1 && { echo "tailpack without arguments succeeded" >&2; exit 1; }
-grep -q '^usage: tailpack \[-s\] FILENAME1#06addr BASENAME$' "$bare/usage.txt" ||
-    { cat "$bare/usage.txt" >&2; echo "the tool built without GoogleTest does not run" >&2; exit 1; }
+# It runs: without arguments it prints the usage of the messages' catalogue,
+# which docs_tests holds to the documents.
+TAILPACK_PROGRAM="$PWD/$bare/tailpack" build/release/tests/docs/docs_tests \
+    --gtest_filter=DocMessages.TheBuiltToolPrintsTheCataloguesUsage >"$bare/usage.log" 2>&1 ||
+    { cat "$bare/usage.log" >&2; echo "the tool built without GoogleTest does not print its usage" >&2; exit 1; }
 ctest --test-dir "$bare" -N | grep -qx 'Total Tests: 0' || { echo "the build without GoogleTest has tests" >&2; exit 1; }
 must_refuse "$bare.cpack.log" "gzip was not found when the build was configured: the .deb holds the manual page" \
     env -C "$bare" cpack -G DEB

@@ -19,6 +19,7 @@
 #include "convert/stage_image.h"
 #include "convert/temp_files.h"
 #include "platform/platform.h"
+#include "texts/message_catalogue.h"
 
 namespace tailpack {
 
@@ -86,7 +87,7 @@ Step<Crunched> steps_under_temp_lock(const RunSettings& settings, const TempLock
     }
     if (tail.outcome == TailBadAddress) {
         if (tail.above_ram) {
-            error("The highest load address is BFFF: C000-FFFF is the Apple II's I/O and ROM.");
+            error(texts::kHighestLoadAddress);
         }
         return {StatusBadAddress, {}};
     }

@@ -15,6 +15,7 @@
 #include "convert/file_io.h"
 #include "convert/messages.h"
 #include "platform/platform.h"
+#include "texts/message_catalogue.h"
 
 namespace tailpack {
 
@@ -61,9 +62,9 @@ ConvertedProgram convert_output(ImageBuffer data)
     program.data = std::move(data);
     program.sys_patched = patch_sys_call(program.data);
     if (program.sys_patched) {
-        progress("Located and patching the C64 'SYS' call.");
+        progress(texts::kPatchingSys);
     } else {
-        warning("C64 'SYS' call not where expected");
+        warning(texts::kNoSys);
     }
     return program;
 }
@@ -86,10 +87,9 @@ namespace {
 void report_written(const std::string& output_name, std::size_t length, std::size_t image_length)
 {
     if (length > image_length) {
-        progress("Wrote '%s' (%zu bytes, more than the %zu-byte image it unpacks).", output_name.c_str(), length,
-                 image_length);
+        progress(texts::kWroteMore, output_name.c_str(), length, image_length);
     } else {
-        progress("Wrote '%s' (%zu bytes).", output_name.c_str(), length);
+        progress(texts::kWrote, output_name.c_str(), length);
     }
 }
 

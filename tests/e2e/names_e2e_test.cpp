@@ -63,7 +63,7 @@ TEST(Names, TheFoldersOfTheBaseNameAreKeptAsWrittenAndOnlyItsOwnNameConverted)
         const std::string last = wrote_more(c.output, length, 64);
         ASSERT_GE(outcome.out.size(), last.size());
         EXPECT_EQ(outcome.out.substr(outcome.out.size() - last.size()), last);
-        const std::optional<Bytes> written = read_file(r.scratch / fs::u8path(c.output));
+        const std::optional<Bytes> written = read_file(r.scratch.dir() / fs::u8path(c.output));
         ASSERT_TRUE(written);
         EXPECT_EQ(written->size(), length);
     }
