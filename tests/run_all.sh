@@ -31,26 +31,9 @@ must_refuse() {  # LOG EXPECTED COMMAND...
 
 echo "== the house style (.clang-format)"
 # Checked, never rewritten, and only with the clang-format whose output the
-# style was written for: other versions lay out some lines differently.
-style_version=14
-if ! command -v clang-format >/dev/null; then
-    echo "clang-format is missing" >&2
-    exit 1
-fi
-found_version=$(clang-format --version | sed -n 's/.*clang-format version \([0-9]*\)\..*/\1/p')
-if [ "$found_version" = "$style_version" ]; then
-    # The project's C++ files: git's list in a clone, the source folders'
-    # files in a tree of its own without git (a source tarball, unpacked
-    # anywhere, even inside another repository).
-    if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
-        git ls-files '*.cpp' '*.h'
-    else
-        find src tests fuzz bench examples \( -name '*.cpp' -o -name '*.h' \) -type f | sort
-    fi | xargs clang-format --dry-run --Werror
-    echo "every C++ file is in the house style"
-else
-    echo "style check skipped: clang-format $found_version is not version $style_version, which the style is written for"
-fi
+# style was written for (tests/format.sh says how to fix what it finds).
+command -v clang-format >/dev/null || { echo "clang-format is missing" >&2; exit 1; }
+bash tests/format.sh --check
 
 echo "== optimised build, warnings as errors"
 # Every build here that runs tests asks for them (TAILPACK_TESTS=ON): without

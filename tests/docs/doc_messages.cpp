@@ -369,9 +369,9 @@ bool matches(const std::vector<Piece>& pieces, std::size_t index, std::string_vi
 bool is_placeholder(const std::string& name)
 {
     static const char* const names[] = {
-        "NAME",   "SOURCE", "TEMP",           "N",            "M",    "K",  "C",   "T",
-        "XXXX",   "YYYY",   "ZZZZ",           "SSSS",         "AAAA", "TT", "TAG", "TTTT", "AAAAAAAA",
-        "REASON", "RANGES", "<system error>", "<signal name>"};
+        "NAME",   "SOURCE",         "TEMP",         "N",    "M",  "K",   "C",    "T",        "XXXX",
+        "YYYY",   "ZZZZ",           "SSSS",         "AAAA", "TT", "TAG", "TTTT", "AAAAAAAA", "REASON",
+        "RANGES", "<system error>", "<signal name>"};
     for (const char* known : names) {
         if (name == known) {
             return true;
@@ -522,9 +522,7 @@ bool ends_a_part(const std::vector<Token>& document, std::size_t index)
 
 class Agreement {
 public:
-    Agreement(const Pattern& code, const Pattern& document) : code_(tokens_of(code)), document_(tokens_of(document))
-    {
-    }
+    Agreement(const Pattern& code, const Pattern& document) : code_(tokens_of(code)), document_(tokens_of(document)) {}
     bool from(std::size_t i, std::size_t j)
     {
         const auto key = std::make_pair(i, j);
