@@ -251,7 +251,7 @@ for root in "$unpacked/deb/usr" "$tgz_root"; do
     page=$root/share/man/man1/tailpack.1.gz
     zcat "$page" | cmp -s - man/tailpack.1 || { echo "$page is not man/tailpack.1" >&2; exit 1; }
     if ! MANWIDTH=80 man -l "$page" >"$unpacked/page.txt" 2>"$unpacked/page.err" || [ -s "$unpacked/page.err" ] ||
-            ! grep -q 'tailpack \[-s\] FILENAME#06addr BASENAME' "$unpacked/page.txt"; then
+            ! grep -q 'tailpack \[-s\] FILENAME1#06addr BASENAME' "$unpacked/page.txt"; then
         cat "$unpacked/page.err" >&2
         echo "man -l does not read $page" >&2
         exit 1
