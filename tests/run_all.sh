@@ -56,6 +56,18 @@ env -u TAILPACK_REQUIRE_ALL_TESTS TAILPACK_TESTDATA_DIR="$no_testdata" "${functi
 must_refuse "$functional_log" "TAILPACK_REQUIRE_ALL_TESTS=1: Cpu6502.PassesFunctionalTest needs Klaus Dormann's" \
     env TAILPACK_REQUIRE_ALL_TESTS=1 TAILPACK_TESTDATA_DIR="$no_testdata" "${functional_test[@]}"
 echo "without its file the functional test reports itself skipped, and fails when TAILPACK_REQUIRE_ALL_TESTS=1"
+# The same for the 65C02's extended opcodes test.
+extended_test=(ctest --test-dir build/release -R '^Cpu65C02\.PassesExtendedOpcodesTest$' --output-on-failure)
+extended_log=build/release/extended-skip.log
+env -u TAILPACK_REQUIRE_ALL_TESTS TAILPACK_TESTDATA_DIR="$no_testdata" "${extended_test[@]}" >"$extended_log" 2>&1 &&
+    grep -q 'Cpu65C02\.PassesExtendedOpcodesTest \.*\*\*\*Skipped' "$extended_log" &&
+    env -u TAILPACK_REQUIRE_ALL_TESTS TAILPACK_TESTDATA_DIR="$no_testdata" build/release/tests/unit_tests \
+        --gtest_filter=Cpu65C02.PassesExtendedOpcodesTest 2>&1 |
+    grep -qF "Cpu65C02.PassesExtendedOpcodesTest needs Klaus Dormann's 65C02_extended_opcodes_test.bin, assembled from 65C02_extended_opcodes_test.a65 of https://github.com/Klaus2m5/6502_65C02_functional_tests" ||
+    { cat "$extended_log" >&2; echo "the 65C02 extended opcodes test without its file did not report itself skipped" >&2; exit 1; }
+must_refuse "$extended_log" "TAILPACK_REQUIRE_ALL_TESTS=1: Cpu65C02.PassesExtendedOpcodesTest needs Klaus Dormann's" \
+    env TAILPACK_REQUIRE_ALL_TESTS=1 TAILPACK_TESTDATA_DIR="$no_testdata" "${extended_test[@]}"
+echo "without its file the 65C02 extended opcodes test reports itself skipped, and fails when TAILPACK_REQUIRE_ALL_TESTS=1"
 
 echo "== the tool alone, from a C++17 compiler and CMake"
 # Without GoogleTest the tests are off, configure says so and why, and the
