@@ -134,7 +134,6 @@ constexpr const std::array<std::uint8_t, 256>& base_cycles()
     return M == Model::Cmos65C02 ? kBaseCycles65C02 : kBaseCycles;
 }
 
-inline constexpr std::uint16_t kStackPage = 0x0100;
 inline constexpr std::uint16_t kIrqVector = 0xFFFE;  // shared by IRQ and BRK
 
 // The value of a byte read as two's complement.
