@@ -406,6 +406,13 @@ bool fills_placeholder(const std::string& name, std::string_view text)
     if (name == "TAG") {
         return text.size() == 4 && all_of(text, on_one_line);
     }
+    // Any text, but never across a ":" or a sentence's end.
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const char c = text[index];
+        if (c == ':' || ((c == '.' || c == '!' || c == '?') && (index + 1 == text.size() || text[index + 1] == ' '))) {
+            return false;
+        }
+    }
     return is_placeholder(name) && !text.empty() && all_of(text, on_one_line);
 }
 
