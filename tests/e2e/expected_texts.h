@@ -39,11 +39,12 @@ inline const std::string kEmptyImage = "WARNING: the image is empty: there is no
 // The warnings of the follow past the entry, with their places filled in:
 // code at `code` ("0C00") outside the image at `image` ("2000-2415", or
 // "2000" for one byte); BRK at `at` after `count` instructions; an opcode
-// `opcode` ("03") at `at` that neither the 6502 nor the 65C02 defines.
+// `opcode` ("02") at `at` that neither the 6502 nor the 65C02 defines, or
+// one ("03") that only the NMOS 6502 runs.
 inline std::string nothing_loaded(const std::string& code, const std::string& image)
 {
     return "WARNING: once entered, the program runs code at " + code + ", where nothing was loaded (the image is at " +
-           image + "); is the load address in its name right?\n";
+           image + "); is the load address in its name right, or must something be loaded there first?\n";
 }
 inline std::string reaches_brk(const std::string& at, const std::string& count)
 {
@@ -54,6 +55,12 @@ inline std::string reaches_opcode(const std::string& opcode, const std::string& 
 {
     return "WARNING: once entered, the program reaches the opcode " + opcode + " at " + at +
            ", which neither the 6502 nor the 65C02 defines; is a header or a wrong load address left in the image?\n";
+}
+inline std::string reaches_nmos_opcode(const std::string& opcode, const std::string& at)
+{
+    return "WARNING: once entered, the program reaches the opcode " + opcode + " at " + at +
+           ", which only the NMOS 6502 runs (undocumented) and the 65C02 does not have; is a header or a wrong load "
+           "address left in the image, or is the program only for the older machine?\n";
 }
 
 // The last line of a run that wrote its program: "Wrote 'NAME' (N bytes)."

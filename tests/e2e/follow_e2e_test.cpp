@@ -50,7 +50,7 @@ TEST(Follow, WhatTheProgramRunsIntoPastItsEntry)
         {"BRK after two instructions", {"A#060800", "a"}, {0xEA, 0xEA, 0x00}, reaches_brk("0802", "2 instructions")},
         {"BRK after one", {"A#060800", "a"}, {0xEA, 0x00}, reaches_brk("0801", "1 instruction")},
         // A DOS 3.3 header that is not one tailpack takes off: 0803 begins 03 08.
-        {"a header left in the image", {"A#060803", "a"}, {0x03, 0x08, 0x05, 0x00, 0x60}, reaches_opcode("03", "0803")},
+        {"a header left in the image", {"A#060803", "a"}, {0x03, 0x08, 0x05, 0x00, 0x60}, reaches_nmos_opcode("03", "0803")},
         // BRK at the entry: the check's own warning, and no second one.
         {"BRK at the entry",
          {"A#060800", "a"},
@@ -65,8 +65,10 @@ TEST(Follow, WhatTheProgramRunsIntoPastItsEntry)
          "WARNING: the unpacker wrote to the ProDOS global page at BF00\n" +
              reaches_opcode("02", "0801"),
          {{"STANDIN_STUB", "vectors"}}},
+        // A soft switch is read as an idle Apple II gives it, and the
+        // program goes on.
+        {"a soft switch", {"A#060800", "a"}, {0xAD, 0x30, 0xC0, 0x02}, reaches_opcode("02", "0803")},
         // Where the model cannot follow, nothing is said.
-        {"a soft switch", {"A#060800", "a"}, {0xAD, 0x30, 0xC0, 0x02}, ""},
         {"DOS's warm start", {"A#060800", "a"}, {0x4C, 0xD0, 0x03}, ""},
         {"a vector DOS sets", {"A#060800", "a"}, {0x6C, 0x36, 0x00}, ""},
         {"a 65C02 opcode (PHX)", {"A#060800", "a"}, {0xDA, 0x02}, ""},
