@@ -44,7 +44,6 @@ const char* end_name(apple2::FollowEnd end)
     case apple2::FollowEnd::BrkAfterWork: return "BRK after the program's work";
     case apple2::FollowEnd::SystemCode: return "system code";
     case apple2::FollowEnd::Vector: return "a vector";
-    case apple2::FollowEnd::Cmos: return "a 65C02 opcode";
     case apple2::FollowEnd::SelfJump: return "a jump to itself";
     case apple2::FollowEnd::Limit: return "the limit";
     case apple2::FollowEnd::EntryBrk: return "BRK at the entry";

@@ -58,7 +58,7 @@ namespace apple2 {
 namespace {
 
 using mos6502::Cpu;
-using mos6502::detail::kStackPage;  // the 6502's stack page
+using mos6502::kStackPage;
 
 constexpr std::uint8_t kJsr = 0x20;
 constexpr std::uint8_t kJmpIndirect = 0x6C;
@@ -69,18 +69,13 @@ constexpr std::uint8_t kRti = 0x40;
 // either; its other jams are the 65C02's (zp) forms.
 constexpr std::uint8_t kJams[] = {0x02, 0x22, 0x42, 0x62};
 
-// Runs one instruction on the model of the follow.
-mos6502::StepStatus step_follow(Cpu& cpu, FollowMachine& bus)
-{
-    return mos6502::step(cpu, bus);
-}
-// True when the core runs the opcodes that the 65C02 adds.
-constexpr bool kCoreRuns65C02 = false;
+// The enhanced IIe's processor.
+constexpr mos6502::Model kModel = mos6502::Model::Cmos65C02;
 
 // What the follow does with each opcode, and where what it writes and what
 // it loads into a register comes from; one table, so that an instruction
 // costs one look-up.
-enum class OpcodeKind : std::uint8_t { Runs, Jsr, JmpIndirect, IndexedIndirect, Rts, Rti, Brk, Cmos, Jam, NmosOnly };
+enum class OpcodeKind : std::uint8_t { Runs, Jsr, JmpIndirect, IndexedIndirect, Rts, Rti, Brk, Jam, NmosOnly };
 enum class Source : std::uint8_t { Clean, A, X, Y, Read, ReadAndA };
 enum class Effect : std::uint8_t { None, LoadA, MergeA, LoadX, LoadY, AToX, AToY, XToA, YToA, ClearX };
 
@@ -105,17 +100,13 @@ OpcodeKind kind_of(std::uint8_t opcode)
     if (opcode == mos6502::kBrkOpcode) {
         return OpcodeKind::Brk;
     }
-    if (mos6502::is_added_by_65c02(opcode)) {
-        return !kCoreRuns65C02                 ? OpcodeKind::Cmos
-               : opcode == kJmpIndexedIndirect ? OpcodeKind::IndexedIndirect
-                                               : OpcodeKind::Runs;
-    }
-    if (!mos6502::is_documented(opcode)) {
+    if (!mos6502::is_defined(kModel, opcode)) {
         return is_jam(opcode) ? OpcodeKind::Jam : OpcodeKind::NmosOnly;
     }
     switch (opcode) {
     case kJsr: return OpcodeKind::Jsr;
     case kJmpIndirect: return OpcodeKind::JmpIndirect;
+    case kJmpIndexedIndirect: return OpcodeKind::IndexedIndirect;
     case kRts: return OpcodeKind::Rts;
     case kRti: return OpcodeKind::Rti;
     default: return OpcodeKind::Runs;
@@ -350,9 +341,9 @@ FollowReport Follow::mli_call()
     const int wanted = mli_parameter_count(number);
     if (wanted >= 0 && bus_.programs(list) && memory_.peek(list) != wanted) {
         return warned(FollowEnd::MliCount, "calls ProDOS (JSR $BF00 at " + hex4(pc_) + ") with call " + hex2(number) +
-                                               " and a parameter list at " + hex4(list) + " that begins " +
-                                               hex2(memory_.peek(list)) + ", where the call takes " +
-                                               hex2(static_cast<unsigned>(wanted)));
+                                               " and a parameter list at " + hex4(list) + " whose count is " +
+                                               std::to_string(memory_.peek(list)) + ", where that call takes " +
+                                               std::to_string(wanted));
     }
     cpu_.pc = static_cast<std::uint16_t>(pc_ + 6);
     cpu_.a = 0;
@@ -385,7 +376,6 @@ FollowReport Follow::run()
         const std::uint8_t opcode = memory_.peek(pc_);
         const OpcodeInfo info = table[opcode];
         switch (info.kind) {
-        case OpcodeKind::Cmos: return ended(FollowEnd::Cmos);
         case OpcodeKind::Jam:
         case OpcodeKind::NmosOnly:
             if (!programs) {
@@ -468,7 +458,7 @@ FollowReport Follow::run()
                 (info.source == Source::Y && unknown_y_) || (info.source == Source::ReadAndA && unknown_a_);
             bus_.begin_instruction(write_unknown, info.source == Source::Read || info.source == Source::ReadAndA);
             memory_.set_instruction_pc(pc_);
-            step_follow(cpu_, bus_);
+            mos6502::step<kModel>(cpu_, bus_);
             if (bus_.stop() != MachineStop::None) {
                 return machine_stop();
             }

@@ -39,7 +39,6 @@ enum class FollowEnd {
                     // program's bytes, or an early BRK once the program has set the BRK vector at 03F0
     Quit,           // the ProDOS MLI's QUIT
     ReturnToBasic,  // RTS back to the CALL, with Applesoft finding the program's end after it
-    Cmos,           // an opcode that the 65C02 adds, while the core runs the NMOS 6502's only
     SelfJump,       // an instruction that jumps to itself
     Limit,          // the limit of instructions
     EntryBrk,       // BRK at the entry itself, which the check's own warning names

@@ -226,14 +226,7 @@ RoutineCall call_routine(FollowMachine& machine, Cpu& cpu, std::uint16_t address
 {
     MemoryMap& memory = machine.memory();
     switch (address) {
-    case kCout: {
-        const Hook csw = hook_at(machine, memory, kCsw);
-        RoutineCall call;
-        call.end = csw.known ? RoutineCall::End::Jump : RoutineCall::End::Vector;
-        call.to = csw.to;
-        call.output = true;
-        return call;
-    }
+    case kCout: return print_one(machine, cpu, cpu.a);
     case kCout1:
     case kCoutZ: screen_out(memory, cpu.a); return returned(true);
     case kCrout:

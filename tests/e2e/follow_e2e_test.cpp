@@ -71,7 +71,8 @@ TEST(Follow, WhatTheProgramRunsIntoPastItsEntry)
         // Where the model cannot follow, nothing is said.
         {"DOS's warm start", {"A#060800", "a"}, {0x4C, 0xD0, 0x03}, ""},
         {"a vector DOS sets", {"A#060800", "a"}, {0x6C, 0x36, 0x00}, ""},
-        {"a 65C02 opcode (PHX)", {"A#060800", "a"}, {0xDA, 0x02}, ""},
+        // The 65C02 runs its own opcodes.
+        {"a 65C02 opcode (PHX)", {"A#060800", "a"}, {0xDA, 0x02}, reaches_opcode("02", "0801")},
         {"a loop that never ends", {"A#060800", "a"}, {0xE8, 0xD0, 0xFD, 0x4C, 0x00, 0x08}, ""},
         {"a jump to itself", {"A#060800", "a"}, {0x4C, 0x00, 0x08}, ""},
         // An image of no bytes has no program to follow.
