@@ -50,7 +50,10 @@ TEST(Follow, WhatTheProgramRunsIntoPastItsEntry)
         {"BRK after two instructions", {"A#060800", "a"}, {0xEA, 0xEA, 0x00}, reaches_brk("0802", "2 instructions")},
         {"BRK after one", {"A#060800", "a"}, {0xEA, 0x00}, reaches_brk("0801", "1 instruction")},
         // A DOS 3.3 header that is not one tailpack takes off: 0803 begins 03 08.
-        {"a header left in the image", {"A#060803", "a"}, {0x03, 0x08, 0x05, 0x00, 0x60}, reaches_nmos_opcode("03", "0803")},
+        {"a header left in the image",
+         {"A#060803", "a"},
+         {0x03, 0x08, 0x05, 0x00, 0x60},
+         reaches_nmos_opcode("03", "0803")},
         // BRK at the entry: the check's own warning, and no second one.
         {"BRK at the entry",
          {"A#060800", "a"},
