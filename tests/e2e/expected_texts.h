@@ -62,6 +62,16 @@ inline std::string reaches_opcode(const std::string& opcode, const std::string& 
     return "WARNING: once entered, the program reaches the opcode " + opcode + " at " + at +
            ", which neither the 6502 nor the 65C02 defines; is a header or a wrong load address left in the image?\n";
 }
+// An RTS back to BASIC with `bytes` ("080A", "080A and 080C") no longer
+// 00, `hold` agreeing with them, where Applesoft reads at `end` and
+// `link` after the CALL.
+inline std::string returns_to_basic(const std::string& bytes, const std::string& hold, const std::string& end,
+                                    const std::string& link)
+{
+    return "WARNING: once entered, the program returns to BASIC with RTS, but " + bytes + " no longer " + hold +
+           " 00, where Applesoft reads on after the CALL; end it with JMP $03D0, or leave " + end + " and " + link +
+           " at 00.\n";
+}
 inline std::string reaches_nmos_opcode(const std::string& opcode, const std::string& at)
 {
     return "WARNING: once entered, the program reaches the opcode " + opcode + " at " + at +
