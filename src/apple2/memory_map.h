@@ -96,6 +96,11 @@ constexpr std::uint16_t kNeverSet = 0x0100;
 constexpr std::uint16_t kNotWritten = 0x0200;
 constexpr std::uint16_t kUnmapped = 0x0400;
 constexpr std::uint16_t kMachine = 0x0800;
+//   kForeign     for the follow past the entry: a byte that the program
+//                wrote from a value it read from bytes that were neither its
+//                own nor the machine's (follow_program.cpp); it goes at the
+//                next write.
+constexpr std::uint16_t kForeign = 0x1000;
 // The marks that make a read or a fetch leave the common path.
 constexpr std::uint16_t kReadMarks = kNeverSet | kUnmapped;
 
@@ -161,6 +166,29 @@ public:
             store_in_image(address, offset, value);
         }
         cells_[address] = static_cast<std::uint16_t>(kMachine | kNotWritten | value);
+    }
+
+    // The same, over whatever the byte holds: for the follow, where the
+    // machine's routines change the bytes that the machine keeps.
+    void put_by_machine(std::uint16_t address, std::uint8_t value)
+    {
+        if (address >= kIoStart) {
+            return;
+        }
+        const std::uint32_t offset = address - image_start_;
+        if (offset < image_ram_length_) {
+            store_in_image(address, offset, value);
+        }
+        cells_[address] = static_cast<std::uint16_t>(kMachine | kNotWritten | value);
+    }
+
+    // Marks a byte just written as written from a value of unknown origin
+    // (kForeign). None from C000 up.
+    void mark_foreign(std::uint16_t address)
+    {
+        if (address < kIoStart) {
+            cells_[address] = static_cast<std::uint16_t>(cells_[address] | kForeign);
+        }
     }
 
     // The Bus of the 6502 core. A read or fetch of RAM that something has
@@ -250,6 +278,8 @@ public:
     // True when the byte holds what the machine set (set_by_machine), which
     // nothing has written over since.
     bool machine_byte(std::uint16_t address) const { return (cells_[address] & kMachine) != 0; }
+    // True when the byte was last written from a value of unknown origin.
+    bool foreign(std::uint16_t address) const { return (cells_[address] & kForeign) != 0; }
     // True for a byte of the image below C000.
     bool in_image(std::uint16_t address) const
     {

@@ -45,11 +45,12 @@ inline const std::string kEmptyImage = "WARNING: the image is empty: there is no
 // The warnings of the follow past the entry, with their places filled in:
 // code at `code` ("0C00") outside the image at `image` ("2000-2415", or
 // "2000" for one byte); BRK at `at` after `count` instructions; an opcode
-// `opcode` ("03") at `at` that neither the 6502 nor the 65C02 defines.
+// `opcode` ("02") at `at` that neither the 6502 nor the 65C02 defines, or
+// one ("03") that only the NMOS 6502 runs.
 inline std::string nothing_loaded(const std::string& code, const std::string& image)
 {
     return "WARNING: once entered, the program runs code at " + code + ", where nothing was loaded (the image is at " +
-           image + "); is the load address in its name right?\n";
+           image + "); is the load address in its name right, or must something be loaded there first?\n";
 }
 inline std::string reaches_brk(const std::string& at, const std::string& count)
 {
@@ -60,6 +61,22 @@ inline std::string reaches_opcode(const std::string& opcode, const std::string& 
 {
     return "WARNING: once entered, the program reaches the opcode " + opcode + " at " + at +
            ", which neither the 6502 nor the 65C02 defines; is a header or a wrong load address left in the image?\n";
+}
+// An RTS back to BASIC with `bytes` ("080A", "080A and 080C") no longer
+// 00, `hold` agreeing with them, where Applesoft reads at `end` and
+// `link` after the CALL.
+inline std::string returns_to_basic(const std::string& bytes, const std::string& hold, const std::string& end,
+                                    const std::string& link)
+{
+    return "WARNING: once entered, the program returns to BASIC with RTS, but " + bytes + " no longer " + hold +
+           " 00, where Applesoft reads on after the CALL; end it with JMP $03D0, or leave " + end + " and " + link +
+           " at 00.\n";
+}
+inline std::string reaches_nmos_opcode(const std::string& opcode, const std::string& at)
+{
+    return "WARNING: once entered, the program reaches the opcode " + opcode + " at " + at +
+           ", which only the NMOS 6502 runs (undocumented) and the 65C02 does not have; is a header or a wrong load "
+           "address left in the image, or is the program only for the older machine?\n";
 }
 
 // The last line of a run that wrote its program: "Wrote 'NAME' (N bytes)."
