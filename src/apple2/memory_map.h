@@ -87,9 +87,14 @@ struct WatchedWrite {
 //                from it afterwards, instead of at each write.
 //   kUnmapped    C000-FFFF, where every access is a hazard; the value is
 //                kUnmappedValue.
+//   kMachine     the machine set the byte for the program, as Applesoft's
+//                CALL leaves it (machine_bytes.h): neither unset nor the
+//                unpacker's, so a read of it is no read of what nobody set;
+//                it goes, with kNotWritten, at the first write.
 constexpr std::uint16_t kNeverSet = 0x0100;
 constexpr std::uint16_t kNotWritten = 0x0200;
 constexpr std::uint16_t kUnmapped = 0x0400;
+constexpr std::uint16_t kMachine = 0x0800;
 // The marks that make a read or a fetch leave the common path.
 constexpr std::uint16_t kReadMarks = kNeverSet | kUnmapped;
 
@@ -160,6 +165,21 @@ public:
         }
         differing_ = image_length - image_ram_length_;
         image_all_set_ = true;
+    }
+
+    // Puts a byte that the machine set for the program (machine_bytes.h),
+    // unless the unpacker has written the byte: its own bytes stand. None
+    // from C000 up.
+    void set_by_machine(std::uint16_t address, std::uint8_t value)
+    {
+        if (address >= kIoStart || written(address)) {
+            return;
+        }
+        const std::uint32_t offset = address - image_start_;
+        if (offset < image_ram_length_) {
+            store_in_image(address, offset, value);
+        }
+        cells_[address] = static_cast<std::uint16_t>(kMachine | kNotWritten | value);
     }
 
     // The Bus of the 6502 core. A read or fetch of RAM that something has
@@ -246,6 +266,9 @@ public:
     // image byte in place); for C000-FFFF it says nothing. What the table
     // of its work RAM forbids is found from it (work_ram.h).
     bool written(std::uint16_t address) const { return (cells_[address] & kNotWritten) == 0; }
+    // True when the byte holds what the machine set (set_by_machine), which
+    // nothing has written over since.
+    bool machine_byte(std::uint16_t address) const { return (cells_[address] & kMachine) != 0; }
     // True for a byte of the image below C000.
     bool in_image(std::uint16_t address) const
     {
