@@ -1,6 +1,6 @@
 ; Loads at 0800 and moves its body to 6000, where it was linked to run,
 ; by absolute addresses, then jumps there; the body prints a line through
-; COUT and returns to BASIC.
+; COUT and warm starts DOS through 03D0.
 COUT   = $FDED
 CROUT  = $FD8E
 SRC    = $06
@@ -30,7 +30,7 @@ body_load:
         inx
         bne @next
 @done:  jsr CROUT
-        rts
+        jmp $03D0
 text:   .byte $D2, $C5, $CC, $CF, $C3, $C1, $D4, $C5, $C4, 0
 body_end:
         .reloc
