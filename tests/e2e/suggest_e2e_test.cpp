@@ -55,6 +55,22 @@ struct SuggestCase {
     std::uint16_t entry;
 };
 
+// Runs the built binary on the case's source: its status, its standard
+// error, the cruncher's input and the program written.
+void run_case(const SuggestCase& c)
+{
+    SCOPED_TRACE(c.name);
+    ScratchRun r;
+    write_file(r.scratch / c.arguments[c.arguments.size() - 2], c.source);
+    const Outcome outcome = r.run(c.arguments);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(read_file(r.temp / "program.inp"), c.staged);
+    const auto load = static_cast<std::uint16_t>(c.staged.at(0) | c.staged.at(1) << 8);
+    EXPECT_EQ(read_file(r.scratch / "A#fc0801"),
+              standin::converted_program(load, c.entry, Bytes(c.staged.begin() + 2, c.staged.end())));
+}
+
 TEST(Suggest, TheOneAddressWhereTheProgramRunsIsNamed)
 {
     // JMP $080F, twelve bytes of data, then the program for 080F.
@@ -120,16 +136,39 @@ TEST(Suggest, TheOneAddressWhereTheProgramRunsIsNamed)
          0x0800},
     };
     for (const SuggestCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScratchRun r;
-        write_file(r.scratch / c.arguments[c.arguments.size() - 2], c.source);
-        const Outcome outcome = r.run(c.arguments);
-        EXPECT_EQ(outcome.status, 0);
-        EXPECT_EQ(outcome.err, c.err);
-        EXPECT_EQ(read_file(r.temp / "program.inp"), c.staged);
-        const auto load = static_cast<std::uint16_t>(c.staged.at(0) | c.staged.at(1) << 8);
-        EXPECT_EQ(read_file(r.scratch / "A#fc0801"),
-                  standin::converted_program(load, c.entry, Bytes(c.staged.begin() + 2, c.staged.end())));
+        run_case(c);
+    }
+}
+
+// NOP; LDA $0200,X or $0300,X; then at 0807 a JMP to itself, which ends the
+// follow without a word, and the rest 00.
+Bytes header_then_stop(std::uint8_t length_high)
+{
+    Bytes file = {0xEA, 0xBD, 0x00, length_high, 0x4C, 0x07, 0x08};
+    file.resize(4 + std::size_t{length_high} * 256, 0x00);
+    return file;
+}
+
+TEST(Suggest, AFileThatBeginsWithADos33HeaderForAnotherAddressIsWarnedAbout)
+{
+    const std::vector<SuggestCase> cases = {
+        // The header's 512 bytes at BDEA end at BFE9.
+        {"a header for BDEA",
+         {"A#060803", "a"},
+         header_then_stop(0x02),
+         dos33_header_for("BDEA", "512 bytes"),
+         concat({0x03, 0x08}, header_then_stop(0x02)),
+         0x0803},
+        // 768 bytes there would end past BFFF: no header of a program.
+        {"a header whose program would end past BFFF",
+         {"A#060803", "a"},
+         header_then_stop(0x03),
+         "",
+         concat({0x03, 0x08}, header_then_stop(0x03)),
+         0x0803},
+    };
+    for (const SuggestCase& c : cases) {
+        run_case(c);
     }
 }
 
