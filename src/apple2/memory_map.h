@@ -153,6 +153,26 @@ public:
         }
     }
 
+    // Puts another image in place of this one, as if it had been unpacked
+    // there instead (image, image_length bytes kept by the caller for the
+    // map's life): the bytes of the old image below C000 become bytes that
+    // nobody wrote, holding 00, and the new image's bytes stand at their
+    // place, written. The rest of memory and its marks stay as they are.
+    void move_image(const std::uint8_t* image, std::uint16_t image_start, std::size_t image_length)
+    {
+        const auto unset = static_cast<std::uint16_t>(watches_unset_ ? kNeverSet | kNotWritten : kNotWritten);
+        std::fill(cells_.begin() + image_start_, cells_.begin() + image_start_ + image_ram_length_, unset);
+        image_ = image;
+        image_start_ = image_start;
+        image_ram_length_ = bytes_below_io(image_start, image_length);
+        image_end_ = static_cast<std::uint64_t>(image_start) + image_length;
+        for (std::uint32_t offset = 0; offset < image_ram_length_; ++offset) {
+            cells_[image_start_ + offset] = image_[offset];
+        }
+        differing_ = image_length - image_ram_length_;
+        image_all_set_ = true;
+    }
+
     // Puts a byte that the machine set for the program (machine_bytes.h),
     // unless the unpacker has written the byte: its own bytes stand. None
     // from C000 up.

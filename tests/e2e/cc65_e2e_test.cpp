@@ -24,6 +24,13 @@ const char* const kPrograms[][2] = {
     {"beep-apple2", "cl65 -t apple2 -C apple2-asm.cfg -u __EXEHDR__ beep.s apple2.lib"},
 };
 
+// Assembly programs in other styles, also at 0803: 65C02 code for the
+// enhanced IIe, and calls of the ProDOS MLI ending with QUIT.
+const char* const kAssemblyPrograms[][2] = {
+    {"c02-apple2enh", "cl65 -t apple2enh -C apple2enh-asm.cfg -u __EXEHDR__ c02.s apple2enh.lib"},
+    {"mli-apple2", "cl65 -t apple2 -C apple2-asm.cfg -u __EXEHDR__ mli.s apple2.lib"},
+};
+
 // A SYSTEM program, which ProDOS loads at 2000.
 const char* const kSystemProgram[2] = {"hello-apple2-system", "cl65 -t apple2 -C apple2-system.cfg -O hello.c"};
 
@@ -158,6 +165,9 @@ TEST(Cc65, EachProgramRunsWithoutAWarningInEveryFormAtItsAddress)
     const fs::path dir = programs_dir();
     std::vector<std::pair<const char* const*, std::uint16_t>> programs;
     for (const auto& program : kPrograms) {
+        programs.push_back({program, 0x0803});
+    }
+    for (const auto& program : kAssemblyPrograms) {
         programs.push_back({program, 0x0803});
     }
     programs.push_back({kSystemProgram, 0x2000});

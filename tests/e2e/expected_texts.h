@@ -79,6 +79,23 @@ inline std::string reaches_nmos_opcode(const std::string& opcode, const std::str
            "address left in the image, or is the program only for the older machine?\n";
 }
 
+// A warning of the follow that names the one load address at which the
+// program runs instead: `what` ("reaches BRK at 080C after 3 instructions")
+// and the tail with the type digits the user typed.
+inline std::string runs_at(const std::string& what, const std::string& address, const std::string& type = "06")
+{
+    return "WARNING: once entered, the program " + what + "; it runs without this at " + address + ": is its tail #" +
+           type + address + "?\n";
+}
+
+// A raw image that begins with a DOS 3.3 binary header for another address:
+// `address` ("B000") and `count` ("845 bytes").
+inline std::string dos33_header_for(const std::string& address, const std::string& count)
+{
+    return "WARNING: the file begins with a DOS 3.3 binary header for " + address + " (" + count +
+           "); if it is one, its tail should be #06" + address + ".\n";
+}
+
 // The last line of a run that wrote its program: "Wrote 'NAME' (N bytes)."
 // where it came out no larger than the image, and with the image's size
 // where larger, as every program of the stand-in, which never compresses.
