@@ -34,8 +34,8 @@
 // The common accesses are cheap, as the check runs the unpacker's million
 // or so instructions through them: a read or fetch is one load and one test
 // of the marks, whatever the address (an opcode's fetch none, as the run
-// loop has looked at it already); a write into the image one compare and
-// the count's update; one to 0400-BEFF outside it one compare more, and one
+// loop has looked at it already); a write into the image one compare, the
+// count's update and the marks of whose value it is; one to 0400-BEFF outside it one compare more, and one
 // to pages 0-3 below the vectors a third. Only writes to the vectors, the
 // global page and C000-FFFF take the longer way.
 #ifndef TAILPACK_APPLE2_MEMORY_MAP_H
@@ -90,6 +90,13 @@ struct WatchedWrite {
 constexpr std::uint16_t kNeverSet = 0x0100;
 constexpr std::uint16_t kNotWritten = 0x0200;
 constexpr std::uint16_t kUnmapped = 0x0400;
+// Two marks of the image's bytes, which only the unpacker's writes give and
+// which stay once given: from them the image's bytes that the unpacker used
+// as its own work RAM are found when a run has failed (unpacker_clash.h).
+//   kLanded      the unpacker has written the image's own byte there.
+//   kOwnValue    before that, it wrote another value there: its own.
+constexpr std::uint16_t kLanded = 0x4000;
+constexpr std::uint16_t kOwnValue = 0x8000;
 // The marks that make a read or a fetch leave the common path.
 constexpr std::uint16_t kReadMarks = kNeverSet | kUnmapped;
 
@@ -162,14 +169,18 @@ public:
         }
         return static_cast<std::uint8_t>(cell);
     }
-    // A write into the image costs one compare and the count's update; one
-    // to 0400-BEFF elsewhere one compare more, and one to pages 0 to 3 (the
+    // A write into the image costs one compare, the count's update and its
+    // two marks; one to 0400-BEFF elsewhere one compare more, and one to pages 0 to 3 (the
     // compiler often knows the address is there) a third.
     void write(std::uint16_t address, std::uint8_t value)
     {
         const std::uint32_t offset = address - image_start_;
         if (offset < image_ram_length_) {
+            const auto marks = static_cast<std::uint16_t>(cells_[address] & (kLanded | kOwnValue));
+            const std::uint16_t own = (marks & kLanded) != 0 ? 0 : kOwnValue;
             store_in_image(address, offset, value);
+            cells_[address] =
+                static_cast<std::uint16_t>(cells_[address] | marks | (value == image_[offset] ? kLanded : own));
             return;
         }
         if (static_cast<std::uint16_t>(address - kVectorsEnd) < kGlobalPageStart - kVectorsEnd ||
@@ -226,6 +237,9 @@ public:
     // image byte in place); for C000-FFFF it says nothing. What the table
     // of its work RAM forbids is found from it (work_ram.h).
     bool written(std::uint16_t address) const { return (cells_[address] & kNotWritten) == 0; }
+    // True when the unpacker wrote a value of its own into this byte of the
+    // image before it wrote the image's byte there, if it ever did.
+    bool held_own_value(std::uint16_t address) const { return (cells_[address] & kOwnValue) != 0; }
     // True for a byte of the image below C000.
     bool in_image(std::uint16_t address) const
     {
