@@ -29,7 +29,7 @@
 //   spare: the source pointer at AE/AF, the destination pointer at 9E/9F,
 //   the count of whole pages at A7.
 // - It touches nothing at C000 and above (I/O and ROM), and ends with a JMP
-//   to the start address given as argv[2].
+//   through the table to the start address given as argv[2].
 //
 // Environment variables let a test make it fail in the ways the real one can;
 // see README.md beside this file. One of them, STANDIN_REPLAY, has it write a
