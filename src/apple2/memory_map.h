@@ -87,9 +87,14 @@ struct WatchedWrite {
 //                from it afterwards, instead of at each write.
 //   kUnmapped    C000-FFFF, where every access is a hazard; the value is
 //                kUnmappedValue.
+//   kMachine     the machine set the byte for the program, as Applesoft's
+//                CALL leaves it (machine_bytes.h): neither unset nor the
+//                unpacker's, so a read of it is no read of what nobody set;
+//                it goes, with kNotWritten, at the first write.
 constexpr std::uint16_t kNeverSet = 0x0100;
 constexpr std::uint16_t kNotWritten = 0x0200;
 constexpr std::uint16_t kUnmapped = 0x0400;
+constexpr std::uint16_t kMachine = 0x0800;
 // Two marks of the image's bytes, which only the unpacker's writes give and
 // which stay once given: from them the image's bytes that the unpacker used
 // as its own work RAM are found when a run has failed (unpacker_clash.h).
@@ -147,6 +152,21 @@ public:
         } else if (address < kIoStart) {
             cells_[address] = static_cast<std::uint16_t>(kNotWritten | value);
         }
+    }
+
+    // Puts a byte that the machine set for the program (machine_bytes.h),
+    // unless the unpacker has written the byte: its own bytes stand. None
+    // from C000 up.
+    void set_by_machine(std::uint16_t address, std::uint8_t value)
+    {
+        if (address >= kIoStart || written(address)) {
+            return;
+        }
+        const std::uint32_t offset = address - image_start_;
+        if (offset < image_ram_length_) {
+            store_in_image(address, offset, value);
+        }
+        cells_[address] = static_cast<std::uint16_t>(kMachine | kNotWritten | value);
     }
 
     // The Bus of the 6502 core. A read or fetch of RAM that something has
@@ -237,6 +257,9 @@ public:
     // image byte in place); for C000-FFFF it says nothing. What the table
     // of its work RAM forbids is found from it (work_ram.h).
     bool written(std::uint16_t address) const { return (cells_[address] & kNotWritten) == 0; }
+    // True when the byte holds what the machine set (set_by_machine), which
+    // nothing has written over since.
+    bool machine_byte(std::uint16_t address) const { return (cells_[address] & kMachine) != 0; }
     // True when the unpacker wrote a value of its own into this byte of the
     // image before it wrote the image's byte there, if it ever did.
     bool held_own_value(std::uint16_t address) const { return (cells_[address] & kOwnValue) != 0; }

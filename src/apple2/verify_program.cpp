@@ -21,6 +21,7 @@
 #include "apple2/call_line.h"
 #include "apple2/free_ram_fill.h"
 #include "apple2/machine_at_entry.h"
+#include "apple2/machine_bytes.h"
 #include "apple2/run_warnings.h"
 #include "apple2/text.h"
 #include "apple2/unpacker_run.h"
@@ -40,10 +41,12 @@ VerifyReport could_not_verify(std::string reason)
     return report;
 }
 
-// The first run's machine at the entry, where the program goes on from.
-void keep_machine(VerifyReport& report, RunResult& first)
+// The first run's machine at the entry, where the program goes on from,
+// with the machine's bytes where the unpacker left them alone.
+void keep_machine(VerifyReport& report, RunResult& first, const CallAddress& call)
 {
     if (first.machine.memory) {
+        put_machine_bytes(*first.machine.memory, txtptr_at_call(call.after));
         report.machine = std::make_shared<MachineAtEntry>(std::move(first.machine));
     }
 }
@@ -86,7 +89,7 @@ VerifyReport verify_program(const VerifyRequest& request)
         const RunResult* runs[] = {&first};
         report.warnings = warnings_of(request, runs, 1);
         report.outcome = VerifyOutcome::Verified;
-        keep_machine(report, first);
+        keep_machine(report, first, call);
         return report;
     }
 
@@ -107,7 +110,7 @@ VerifyReport verify_program(const VerifyRequest& request)
         return report;
     }
     report.outcome = VerifyOutcome::Verified;
-    keep_machine(report, first);
+    keep_machine(report, first, call);
     return report;
 }
 

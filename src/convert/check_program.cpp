@@ -15,6 +15,7 @@
 #include "convert/check_program.h"
 #include "convert/messages.h"
 #include "mos6502/cpu6502.h"
+#include "texts/message_catalogue.h"
 
 namespace tailpack {
 
@@ -26,7 +27,7 @@ constexpr std::uint64_t kAppleClockHz = 1'023'000;  // cycles a second
 void warn_if_empty(const StagedImage& staged)
 {
     if (staged.data_length == 0) {
-        warning("the image is empty: there is no program to enter.");
+        warning(texts::kEmptyImage);
     }
 }
 
@@ -58,7 +59,7 @@ ExitStatus check_program(const ConvertedProgram& program, const PlacedImage& ima
 {
     const StagedImage& staged = image.placement;
     if (!program.sys_patched) {
-        warning("could not verify the program: the C64 'SYS' call was not found, so nothing was patched");
+        warning(texts::kNoSysNotVerified);
         warn_if_empty(staged);
         return StatusOk;
     }
@@ -82,11 +83,11 @@ ExitStatus check_program(const ConvertedProgram& program, const PlacedImage& ima
     }
     switch (report.outcome) {
     case apple2::VerifyOutcome::CouldNotVerify:
-        warning("could not verify the program: %s", report.reason.c_str());
+        warning(texts::kCouldNotVerify, report.reason.c_str());
         warn_if_empty(staged);
         return StatusOk;
     case apple2::VerifyOutcome::Failed:
-        error("Verification failed: %s.", report.reason.c_str());
+        error(texts::kVerificationFailed, report.reason.c_str());
         for (const std::string& line : report.clash_lines) {
             error("%s", line.c_str());
         }
@@ -103,8 +104,7 @@ ExitStatus check_program(const ConvertedProgram& program, const PlacedImage& ima
     // "4093 bytes at 0803-17FF", "1 byte at 0800", "0 bytes at 0800".
     const std::string where =
         apple2::byte_count(staged.data_length) + " at " + apple2::address_run(staged.load_address, staged.data_length);
-    progress("Verified: unpacks %s and enters at %04X (%llu cycles, %s s on a 1.023 MHz Apple II).", where.c_str(),
-             staged.start_address, static_cast<unsigned long long>(report.cycles),
+    progress(texts::kVerified, where.c_str(), staged.start_address, static_cast<unsigned long long>(report.cycles),
              seconds_on_apple2(report.cycles).c_str());
     return StatusOk;
 }

@@ -51,8 +51,6 @@ constexpr std::size_t kProdosFileInfoLength = 8;
 // The largest type and aux type that a ProDOS file can have.
 constexpr std::uint32_t kLargestProdosType = 0xFF;
 constexpr std::uint32_t kLargestProdosAuxType = 0xFFFF;
-// The highest address a tail can give: RAM ends at BFFF.
-constexpr std::uint32_t kHighestLoadAddress = apple2::kIoStart - 1;
 
 constexpr std::size_t kDos33HeaderLength = 4;
 constexpr std::size_t kDos33SectorLength = 256;
@@ -196,7 +194,7 @@ SourceImage locate_data_fork(const SourceHeader& header, std::uint16_t load_addr
     if (described && header.file_type == apple2::kProdosBinType && !tail) {
         image.usable = false;
         image.error = source_path + ": the AppleSingle file loads at " + hex(header.aux_type, 4) + says +
-                      "no tail can load it there, the highest address is " + hex(kHighestLoadAddress, 4) + ".";
+                      "no tail can load it there, the highest address is " + hex(apple2::kHighestLoadAddress, 4) + ".";
         return image;
     }
     if (header.has_prodos_info && !described) {
@@ -243,7 +241,7 @@ std::optional<ProdosTail> tail_of_prodos_entry(const SourceHeader& header)
     if (header.file_type == apple2::kProdosSystemType) {
         return ProdosTail{apple2::kProdosSystemType, apple2::kProdosSystemLoadAddress};
     }
-    if (header.file_type == apple2::kProdosBinType && header.aux_type <= kHighestLoadAddress) {
+    if (header.file_type == apple2::kProdosBinType && header.aux_type <= apple2::kHighestLoadAddress) {
         return ProdosTail{apple2::kProdosBinType, static_cast<std::uint16_t>(header.aux_type)};
     }
     return std::nullopt;

@@ -21,6 +21,7 @@
 #include "convert/stage_image.h"
 #include "convert/temp_file_errors.h"
 #include "convert/temp_files.h"
+#include "texts/message_catalogue.h"
 
 namespace tailpack {
 
@@ -43,9 +44,7 @@ Step<ImageBuffer> read_source(const std::string& source_path)
     case ReadResult::Read: return file;
     case ReadResult::OpenFailed:
     case ReadResult::ReadFailed: report_system_error(source_path); return {StatusSourceOpen, {}};
-    case ReadResult::NotRegularFile:
-        error("%s: not a regular file", source_path.c_str());
-        return {StatusSourceOpen, {}};
+    case ReadResult::NotRegularFile: error(texts::kNotARegularFile, source_path.c_str()); return {StatusSourceOpen, {}};
     case ReadResult::TooLarge: break;
     }
     error("%s",
@@ -153,9 +152,9 @@ Step<PlacedImage> stage_image(const RunSettings& settings, std::uint16_t load_ad
     const StagedImage& staged = image.placement;
     if (settings.jump_option) {
         if (staged.data_offset == kJmpLength) {
-            progress("Found initial jump from %04X to %04X.", load_address, staged.start_address);
+            progress(texts::kFoundJump, load_address, staged.start_address);
         } else {
-            progress("Did not find a JMP at the beginning of the image.");
+            progress(texts::kNoJump);
         }
     }
     const std::string end_warning = image_end_warning(staged);

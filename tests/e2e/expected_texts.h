@@ -13,9 +13,15 @@ inline const std::string kUsage = "usage: tailpack [-s] FILENAME1#06addr BASENAM
                                   "       The CiderPress tail is required of the source only.\n"
                                   "         -s  Attempt to move an initial JMP to the decompressor stub.\n";
 
-// After the cruncher could not be started: what to do about it.
+// The last line of a run whose cruncher could not be started: what to do
+// about it.
 inline const std::string kInstallHint =
     "tailpack needs exomizer installed and on PATH: see \"Installing exomizer\" in its README.\n";
+
+// After "CiderPress tail address tag is not a valid hex value (TAG)" for a
+// tag of hexadecimal digits above BFFF.
+inline const std::string kHighestLoadAddress =
+    "The highest load address is BFFF: C000-FFFF is the Apple II's I/O and ROM.\n";
 
 // The cruncher's output cannot be opened; the path and the system's reason
 // follow on the next line.
@@ -99,13 +105,6 @@ inline std::string could_not_lock(const std::string& temp, const std::string& wh
 inline std::string another_users_files(const std::string& temp)
 {
     return "Set TEMP to a folder of your own: another user's run left its files in '" + temp + "'.\n";
-}
-
-// After the error for an output folder that is not there, when the folder
-// as given is.
-inline std::string upper_cased(const std::string& base_name, const std::string& output_name)
-{
-    return "The whole BASENAME is upper-cased, its folders too: '" + base_name + "' gives '" + output_name + "'.\n";
 }
 
 }  // namespace e2e

@@ -264,9 +264,10 @@ TEST(Failure, CruncherThatCannotBeStarted)
         EXPECT_EQ(outcome.status, 5);
         EXPECT_EQ(outcome.out, "Executing: exomizer sfx 0x0800 -n -o " + r.temp_file("program.out") + " " +
                                    r.temp_file("program.inp") + "\n");
-        EXPECT_EQ(outcome.err, "exomizer: " + expected_error(ErrorKind::NoSuchFile) + "\n" + kInstallHint +
-                                   kSecondTemp + r.temp_file("program.out") + ": " +
-                                   expected_error(ErrorKind::NoSuchFile) + "\n");
+        // What to do about it comes last, where it is read.
+        EXPECT_EQ(outcome.err, "exomizer: " + expected_error(ErrorKind::NoSuchFile) + "\n" + kSecondTemp +
+                                   r.temp_file("program.out") + ": " + expected_error(ErrorKind::NoSuchFile) + "\n" +
+                                   kInstallHint);
     }
 }
 
@@ -297,8 +298,8 @@ TEST(Failure, ACruncherWithoutExecutePermissionCannotBeStarted)
     r.environment.path_prefix = (r.scratch / "bin").string() + kPathListSeparator;
     const Outcome outcome = r.run();
     EXPECT_EQ(outcome.status, 5);
-    EXPECT_EQ(outcome.err, "exomizer: Permission denied\n" + kInstallHint + kSecondTemp + r.temp_file("program.out") +
-                               ": No such file or directory\n");
+    EXPECT_EQ(outcome.err, "exomizer: Permission denied\n" + kSecondTemp + r.temp_file("program.out") +
+                               ": No such file or directory\n" + kInstallHint);
 }
 
 TEST(Failure, CruncherOutputBehindASymlinkIsNotFollowed)
@@ -323,6 +324,29 @@ TEST(Failure, CruncherOutputBehindASymlinkIsNotFollowed)
     EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
 }
 
+TEST(Failure, AFifoInPlaceOfTheCrunchersOutputIsNotARegularFile)
+{
+    if (on_windows()) {
+        GTEST_SKIP() << "Windows has no FIFOs, and the fake cruncher is a shell script";
+    }
+    // A cruncher of the test's own that leaves a FIFO where its output
+    // should be: the run says so, with no system error of an earlier call.
+    ScratchRun r;
+    fs::create_directory(r.scratch / "bin");
+    const fs::path fake = r.scratch / "bin" / "exomizer";
+    const std::string script = "#!/bin/sh\nrm -f \"$5\" && mkfifo \"$5\"\n";
+    write_file(fake, Bytes(script.begin(), script.end()));
+    fs::permissions(fake, fs::perms::owner_all);
+    r.environment.standin_on_path = false;
+    r.environment.path_prefix = (r.scratch / "bin").string() + kPathListSeparator;
+    const Outcome outcome = r.run();
+    EXPECT_EQ(outcome.status, 5);
+    EXPECT_EQ(outcome.out, r.executing("0x0800"));
+    EXPECT_EQ(outcome.err, kSecondTemp + r.temp_file("program.out") + ": not a regular file\n");
+    EXPECT_TRUE(fs::is_fifo(r.temp / "program.out"));
+    EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
+}
+
 TEST(Failure, AStaleSideFileThatCannotBeRemovedEndsTheRunAsTheInputFileWould)
 {
     // A folder under the name of the side file that the cruncher reads
@@ -341,30 +365,29 @@ TEST(Failure, AStaleSideFileThatCannotBeRemovedEndsTheRunAsTheInputFileWould)
 
 TEST(Failure, AnOutputFolderThatIsNotThereEndsTheRunBeforeTheCrunch)
 {
-    enum class Made { Nothing, FileNODIR, FolderNodir };
+    enum class Made { Nothing, FileNodir, FolderNODIR };
     struct Case {
         const char* name;
         Made made;
         std::string err;
     };
-    const std::string missing = "NODIR/OUT#fc0801: " + expected_error(ErrorKind::NoSuchFolder) + "\n";
+    const std::string missing = "nodir/OUT#fc0801: " + expected_error(ErrorKind::NoSuchFolder) + "\n";
     std::vector<Case> cases = {{"no folder at all", Made::Nothing, missing}};
     if (on_windows()) {
-        cases.push_back({"a file in its place", Made::FileNODIR, missing});
+        cases.push_back({"a file in its place", Made::FileNodir, missing});
     } else {
-        // Where names ignore case, "nodir" is "NODIR" and the run goes on.
-        cases.push_back({"a file in its place", Made::FileNODIR, "NODIR/OUT#fc0801: Not a directory\n"});
-        cases.push_back(
-            {"only its lower-case name", Made::FolderNodir, missing + upper_cased("nodir/out", "NODIR/OUT#fc0801")});
+        // Where names ignore case, "NODIR" is "nodir" and the run goes on.
+        cases.push_back({"a file in its place", Made::FileNodir, "nodir/OUT#fc0801: Not a directory\n"});
+        cases.push_back({"only its upper-case name", Made::FolderNODIR, missing});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchRun r;
         r.log_standin();
-        if (c.made == Made::FileNODIR) {
-            write_file(r.scratch / "NODIR", {1});
-        } else if (c.made == Made::FolderNodir) {
-            fs::create_directory(r.scratch / "nodir");
+        if (c.made == Made::FileNodir) {
+            write_file(r.scratch / "nodir", {1});
+        } else if (c.made == Made::FolderNODIR) {
+            fs::create_directory(r.scratch / "NODIR");
         }
         // A program that would also fail the check ends here all the same.
         r.environment.extra["STANDIN_STUB"] = "wrongbyte";
@@ -376,6 +399,18 @@ TEST(Failure, AnOutputFolderThatIsNotThereEndsTheRunBeforeTheCrunch)
         // The input file stays for a look, as after any run; the output
         // file made for the cruncher and the side file's hold go.
         EXPECT_EQ(names_in(r.temp), (std::vector<std::string>{"program.inp", "tailpack.lock"}));
+    }
+    if (on_windows()) {
+        // "\\" separates folders there too: the folder is found missing
+        // before the crunch, and nothing is made in the current folder.
+        ScratchRun r;
+        r.log_standin();
+        const Outcome outcome = r.run({"A#060800", "nodir\\out"});
+        EXPECT_EQ(outcome.status, 6);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, "nodir\\OUT#fc0801: " + expected_error(ErrorKind::NoSuchFolder) + "\n");
+        EXPECT_FALSE(r.cruncher_ran());
+        EXPECT_EQ(names_in(r.scratch.dir()), (std::vector<std::string>{"A#060800", "tmp"}));
     }
 }
 

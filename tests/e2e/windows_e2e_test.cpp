@@ -89,8 +89,8 @@ struct CruncherRun : ScratchRun {
     }
     std::string not_started(const std::string& why) const
     {
-        return "exomizer: " + why + "\n" + kInstallHint + kSecondTemp + temp_file("program.out") + ": " +
-               expected_error(ErrorKind::NoSuchFile) + "\n";
+        return "exomizer: " + why + "\n" + kSecondTemp + temp_file("program.out") + ": " +
+               expected_error(ErrorKind::NoSuchFile) + "\n" + kInstallHint;
     }
 };
 
