@@ -33,6 +33,7 @@
 
 #include "apple2/apple2_facts.h"
 #include "apple2/text.h"
+#include "common/compiler.h"
 #include "mos6502/cpu6502.h"
 
 namespace apple2 {
@@ -134,7 +135,7 @@ std::array<OpcodeKind, 256> opcode_kinds()
 
 }  // namespace
 
-[[gnu::flatten]] FollowReport follow_program(MachineAtEntry& machine, std::uint64_t limit)
+TAILPACK_FLATTEN FollowReport follow_program(MachineAtEntry& machine, std::uint64_t limit)
 {
     static const std::array<OpcodeKind, 256> kinds = opcode_kinds();
     Follow follow(machine);

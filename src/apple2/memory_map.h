@@ -53,6 +53,7 @@
 
 #include "apple2/apple2_facts.h"
 #include "apple2/free_ram_fill.h"
+#include "common/compiler.h"
 
 namespace apple2 {
 
@@ -182,7 +183,7 @@ public:
     std::uint8_t fetch(std::uint16_t address)
     {
         const std::uint16_t cell = cells_[address];
-        if (__builtin_expect(static_cast<std::uint8_t>(cell) == 0 && (cell & kReadMarks) != 0, 0)) {
+        if (TAILPACK_UNLIKELY(static_cast<std::uint8_t>(cell) == 0 && (cell & kReadMarks) != 0)) {
             return marked_read(address);
         }
         return static_cast<std::uint8_t>(cell);
@@ -190,7 +191,7 @@ public:
     std::uint8_t read(std::uint16_t address)
     {
         const std::uint16_t cell = cells_[address];
-        if (__builtin_expect((cell & kReadMarks) != 0, 0)) {
+        if (TAILPACK_UNLIKELY((cell & kReadMarks) != 0)) {
             return marked_read(address);
         }
         return static_cast<std::uint8_t>(cell);
@@ -224,7 +225,7 @@ public:
     // makes no difference to the run.
     void dummy_read(std::uint16_t address)
     {
-        if (__builtin_expect(address >= kIoStart, 0)) {
+        if (TAILPACK_UNLIKELY(address >= kIoStart)) {
             record_hazard(address, Access::Read);
         }
     }
