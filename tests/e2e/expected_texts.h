@@ -96,6 +96,22 @@ inline std::string dos33_header_for(const std::string& address, const std::strin
            "); if it is one, its tail should be #06" + address + ".\n";
 }
 
+// An image over the RAM where exomizer's unpacker keeps its `part`
+// ("table", "code", "variables"): the warning before the crunch, for the
+// image at `image` ("0300-0341") over `area` ("0334-03CF"), and the line
+// after a failed check, for the bytes `covered` ("0334-0341") that the
+// unpacker used there.
+inline std::string overlaps_unpacker(const std::string& image, const std::string& area, const std::string& part)
+{
+    return "WARNING: the image (" + image + ") overlaps " + area + ", where exomizer's unpacker keeps its " + part +
+           "; the check will tell whether it still works.\n";
+}
+inline std::string covers_unpacker(const std::string& image, const std::string& covered, const std::string& part)
+{
+    return "The image (" + image + ") covers " + covered + ", where the unpacker keeps its own " + part +
+           "; exomizer's unpacker cannot rebuild a program that loads there.\n";
+}
+
 // The last line of a run that wrote its program: "Wrote 'NAME' (N bytes)."
 // where it came out no larger than the image, and with the image's size
 // where larger, as every program of the stand-in, which never compresses.
