@@ -390,8 +390,9 @@ protected:
             E2E_SKIP_OR_FAIL("Neighbour needs root, to act as two other users");
         }
         // Everything the victim's run needs is open to it, its own copies of
-        // the binaries included.
-        fs::permissions(scratch.dir(), fs::perms(0777));
+        // the binaries included; the folders above TEMP are sticky or closed
+        // to others, or the run would refuse TEMP.
+        fs::permissions(scratch.dir(), fs::perms(01777));
         fs::permissions(temp, fs::perms(01777));
         fs::create_directory(scratch / "bin");
         fs::copy_file(TAILPACK_BINARY, scratch / "bin" / "tailpack");
