@@ -61,7 +61,8 @@ Step<std::string> check_temp_dir(const RunSettings& settings)
     case platform::FolderControl::Kind::NotThere: break;
     case platform::FolderControl::Kind::OwnedByAnotherUser:
         if (control.itself) {
-            error("TEMP '%s' is owned by another user (uid %lu), who could replace the cruncher's files while it runs; set "
+            error("TEMP '%s' is owned by another user (uid %lu), who could replace the cruncher's files while it runs; "
+                  "set "
                   "TEMP to a folder of your own.",
                   temp, control.owner);
         } else {

@@ -132,7 +132,7 @@ struct FolderControl {
         WritableByOthers,    // others can write `folder`, which is not sticky
     };
     Kind kind = Kind::Own;
-    std::string folder;  // the folder (or link) that gives others control, as resolved
+    std::string folder;   // the folder (or link) that gives others control, as resolved
     bool itself = false;  // `folder` is the folder `path` leads to, not one on the way
     unsigned long owner = 0;
 };
