@@ -141,6 +141,53 @@ inline std::string another_users_files(const std::string& temp)
     return "Set TEMP to a folder of your own: another user's run left its files in '" + temp + "'.\n";
 }
 
+// A TEMP that someone else controls, before anything is written: TEMP
+// itself, or `folder` on the way to it, belongs to the user `uid` or can
+// be written by others and is not sticky.
+inline std::string temp_owned_by(const std::string& temp, unsigned uid)
+{
+    return "TEMP '" + temp + "' is owned by another user (uid " + std::to_string(uid) +
+           "), who could replace the cruncher's files while it runs; set TEMP to a folder of your own.\n";
+}
+inline std::string temp_lies_in_folder_owned_by(const std::string& temp, const std::string& folder, unsigned uid)
+{
+    return "TEMP '" + temp + "' lies in '" + folder + "', which is owned by another user (uid " + std::to_string(uid) +
+           "), who could replace the cruncher's files while it runs; set TEMP to a folder of your own.\n";
+}
+inline std::string temp_writable_by_others(const std::string& temp)
+{
+    return "TEMP '" + temp +
+           "' can be written by others and is not sticky, so anyone could replace the cruncher's files while it "
+           "runs; set TEMP to a folder of your own.\n";
+}
+inline std::string temp_lies_in_writable_folder(const std::string& temp, const std::string& folder)
+{
+    return "TEMP '" + temp + "' lies in '" + folder +
+           "', which others can write and is not sticky, so anyone could replace the cruncher's files while it "
+           "runs; set TEMP to a folder of your own.\n";
+}
+
+// TEMP on Windows, whose path the ANSI code page cannot spell: handed to
+// exomizer by its short name, or refused where it has none.
+inline std::string temp_given_as(const std::string& temp, const std::string& short_name)
+{
+    return "TEMP '" + temp + "' is given to exomizer as '" + short_name + "'.\n";
+}
+inline std::string temp_unspellable(const std::string& temp)
+{
+    return "TEMP '" + temp +
+           "' holds characters that exomizer cannot open on this system; set TEMP to a folder whose path it can.\n";
+}
+
+// After the reason a cruncher's output is missing, short or refused, when
+// TEMP's file system has no space left.
+inline std::string temp_full(const std::string& temp)
+{
+    return "TEMP '" + temp +
+           "' is on a full file system: the cruncher's output may be cut short; free some space or set TEMP "
+           "elsewhere.\n";
+}
+
 }  // namespace e2e
 
 #endif
