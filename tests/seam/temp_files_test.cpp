@@ -44,10 +44,12 @@ Said run_tailpack()
 // Standard error of a run whose cruncher could not be started, for the
 // system's reason `why`: then program.out, made for it and removed, is not
 // there.
-std::string not_started(const std::string& why)
+// What a run whose cruncher could not be started says, with `before_hint`
+// between the missing output and the hint, which is the last line.
+std::string not_started(const std::string& why, const std::string& before_hint = "")
 {
     return "exomizer: " + why + "\n" + e2e::kSecondTemp + "/tmp/program.out: No such file or directory\n" +
-           e2e::kInstallHint;
+           before_hint + e2e::kInstallHint;
 }
 
 TEST(CruncherFiles, ARunWhoseCruncherCannotBeStartedSaysWhyThenFindsNoOutput)
@@ -92,7 +94,7 @@ TEST(CruncherFiles, AFullDiskIsNamedAfterWhyTheOutputIsMissing)
     fake::fill_disk();
     const Said said = run_tailpack();
     EXPECT_EQ(said.status, StatusTempOutputOpen);
-    EXPECT_EQ(said.err, not_started("No such file or directory") + e2e::temp_full("/tmp"));
+    EXPECT_EQ(said.err, not_started("No such file or directory", e2e::temp_full("/tmp")));
     fake::reset();
 }
 
