@@ -56,6 +56,27 @@ inline constexpr char kStaleFileStays[] = "Could not delete the temp file left b
 inline constexpr char kAnotherUsersFiles[] =
     "Set TEMP to a folder of your own: another user's run left its files in '%s'.";
 
+// TEMP itself: a folder that another user controls, a name that the
+// cruncher cannot open, a full file system.
+inline constexpr char kTempOwnedByOther[] =
+    "TEMP '%s' is owned by another user (uid %lu), who could replace the cruncher's files while it runs; set TEMP to "
+    "a folder of your own.";
+inline constexpr char kTempInFolderOwnedByOther[] =
+    "TEMP '%s' lies in '%s', which is owned by another user (uid %lu), who could replace the cruncher's files while "
+    "it runs; set TEMP to a folder of your own.";
+inline constexpr char kTempWritableByOthers[] =
+    "TEMP '%s' can be written by others and is not sticky, so anyone could replace the cruncher's files while it "
+    "runs; set TEMP to a folder of your own.";
+inline constexpr char kTempInFolderWritableByOthers[] =
+    "TEMP '%s' lies in '%s', which others can write and is not sticky, so anyone could replace the cruncher's files "
+    "while it runs; set TEMP to a folder of your own.";
+inline constexpr char kTempShortName[] = "TEMP '%s' is given to exomizer as '%s'.";
+inline constexpr char kTempUnspellable[] =
+    "TEMP '%s' holds characters that exomizer cannot open on this system; set TEMP to a folder whose path it can.";
+inline constexpr char kTempFull[] =
+    "TEMP '%s' is on a full file system: the cruncher's output may be cut short; free some space or set TEMP "
+    "elsewhere.";
+
 // The cruncher's files in TEMP.
 inline constexpr char kFirstTempFile[] = "Could not open the first temp file.  Is '%s' writable?";
 inline constexpr char kSecondTempFile[] = "Could not open the second temp file.";
@@ -117,6 +138,13 @@ inline constexpr Message kCatalogue[] = {
     {"kUnusableLock", Stream::Error, kUnusableLock},
     {"kStaleFileStays", Stream::Error, kStaleFileStays},
     {"kAnotherUsersFiles", Stream::Error, kAnotherUsersFiles},
+    {"kTempOwnedByOther", Stream::Error, kTempOwnedByOther},
+    {"kTempInFolderOwnedByOther", Stream::Error, kTempInFolderOwnedByOther},
+    {"kTempWritableByOthers", Stream::Error, kTempWritableByOthers},
+    {"kTempInFolderWritableByOthers", Stream::Error, kTempInFolderWritableByOthers},
+    {"kTempShortName", Stream::Progress, kTempShortName},
+    {"kTempUnspellable", Stream::Error, kTempUnspellable},
+    {"kTempFull", Stream::Error, kTempFull},
     {"kFirstTempFile", Stream::Error, kFirstTempFile},
     {"kSecondTempFile", Stream::Error, kSecondTempFile},
     {"kSecondTempFileUnread", Stream::Error, kSecondTempFileUnread},
