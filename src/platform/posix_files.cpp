@@ -138,7 +138,7 @@ bool is_private_group(gid_t group, const std::string& user)
 // folder it is in can be written by others and whether it names the end.
 struct Looked {
     std::string path;
-    struct stat status;
+    struct stat status {};
     bool link = false;
     bool in_a_shared_folder = false;  // links only
     bool last = false;                // links only: the path's own last name
