@@ -14,9 +14,12 @@
 // The mix runs a second time on the Apple II check's memory map, whose marks
 // and counts it then pays for as the check does.
 // Given the path of the 6502 functional test image as the second argument it
-// also times that test from 0x0400 to its self-loop.
+// also times that test from 0x0400 to its self-loop. Given the path of the
+// 65C02 extended opcodes test image as the third, it runs the copy loop and
+// the mix on the map again on the 65C02 model, and times that test.
 //
-//     build/release/bench/cpu_speed [instructions [6502_functional_test.bin]]
+//     build/release/bench/cpu_speed [instructions [6502_functional_test.bin
+//                                   [65C02_extended_opcodes_test.bin]]]
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -28,6 +31,7 @@
 #include <vector>
 
 #include "apple2/memory_map.h"
+#include "common/compiler.h"
 #include "mos6502/cpu6502.h"
 #include "mos6502/flat_bus.h"
 
@@ -38,14 +42,14 @@ enum class Stop { Limit, SelfLoop, Undocumented };
 // Runs until the instruction count reaches limit, an instruction jumps to
 // itself, or an undocumented opcode; leaves pc at the instruction that
 // stopped it.
-template <class Bus>
-[[gnu::flatten]] Stop run(mos6502::Cpu& state, Bus& bus, std::uint64_t limit)
+template <mos6502::Model M, class Bus>
+TAILPACK_FLATTEN Stop run(mos6502::Cpu& state, Bus& bus, std::uint64_t limit)
 {
     mos6502::Cpu cpu = state;
     Stop stop = Stop::Limit;
     while (cpu.instructions < limit) {
         const std::uint16_t before = cpu.pc;
-        if (mos6502::step(cpu, bus) != mos6502::StepStatus::Executed) {
+        if (mos6502::step<M>(cpu, bus) != mos6502::StepStatus::Executed) {
             stop = Stop::Undocumented;
             break;
         }
@@ -157,6 +161,16 @@ void print_rate(const char* what, const mos6502::Cpu& cpu, double seconds)
                 static_cast<double>(cpu.cycles) / seconds / 1e6);
 }
 
+using mos6502::Model;
+
+// The name of a run: the model's, for the 65C02.
+template <Model M>
+const char* named(const char* what, const char* on_65c02)
+{
+    return M == Model::Cmos65C02 ? on_65c02 : what;
+}
+
+template <Model M>
 int run_copy_loop(std::uint64_t instructions)
 {
     const auto memory = std::make_unique<FlatBus>();
@@ -167,14 +181,15 @@ int run_copy_loop(std::uint64_t instructions)
     mos6502::Cpu cpu;
     cpu.pc = kLoopOrigin;
     const auto start = std::chrono::steady_clock::now();
-    if (run(cpu, *memory, instructions) != Stop::Limit) {
-        std::fprintf(stderr, "copy loop: stopped at %04X\n", cpu.pc);
+    const char* const name = named<M>("copy loop", "65C02 copy loop");
+    if (run<M>(cpu, *memory, instructions) != Stop::Limit) {
+        std::fprintf(stderr, "%s: stopped at %04X\n", name, cpu.pc);
         return 1;
     }
-    print_rate("copy loop", cpu, seconds_since(start));
+    print_rate(name, cpu, seconds_since(start));
     for (unsigned i = 0; i < 256; ++i) {
         if (memory->memory[kDestination + i] != memory->memory[kSource + i]) {
-            std::fprintf(stderr, "copy loop: byte %04X was not copied\n", kDestination + i);
+            std::fprintf(stderr, "%s: byte %04X was not copied\n", name, kDestination + i);
             return 1;
         }
     }
@@ -231,7 +246,7 @@ int run_unpacker_mix(std::uint64_t instructions)
     cpu.pc = kMixOrigin;
     cpu.s = 0xFF;
     const auto start = std::chrono::steady_clock::now();
-    if (run(cpu, *memory, instructions) != Stop::Limit) {
+    if (run<Model::Nmos6502>(cpu, *memory, instructions) != Stop::Limit) {
         std::fprintf(stderr, "unpacker mix: stopped at %04X\n", cpu.pc);
         return 1;
     }
@@ -249,6 +264,7 @@ int run_unpacker_mix(std::uint64_t instructions)
 
 // The same mix on the Apple II check's memory map, with free RAM at 00 as
 // in the check's first run and the 16 KB output as the image it counts.
+template <Model M>
 int run_unpacker_mix_on_map(std::uint64_t instructions)
 {
     const std::vector<std::uint8_t> packed = mix_memory();
@@ -263,20 +279,25 @@ int run_unpacker_mix_on_map(std::uint64_t instructions)
     cpu.pc = kMixOrigin;
     cpu.s = 0xFF;
     const auto start = std::chrono::steady_clock::now();
-    if (run(cpu, *map, instructions) != Stop::Limit) {
-        std::fprintf(stderr, "unpacker mix on the map: stopped at %04X\n", cpu.pc);
+    const char* const name = named<M>("unpacker mix on the Apple II map", "65C02 unpacker mix on the Apple II map");
+    if (run<M>(cpu, *map, instructions) != Stop::Limit) {
+        std::fprintf(stderr, "%s: stopped at %04X\n", name, cpu.pc);
         return 1;
     }
-    print_rate("unpacker mix on the Apple II map", cpu, seconds_since(start));
+    print_rate(name, cpu, seconds_since(start));
     if (instructions >= 1'000'000 && !map->image_in_place()) {
-        std::fprintf(stderr, "unpacker mix on the map: the output differs from what the loop should make\n");
+        std::fprintf(stderr, "%s: the output differs from what the loop should make\n", name);
         return 1;
     }
     return 0;
 }
 
-int run_functional_test(const char* path)
+// Times one of Klaus Dormann's tests from 0400 to its self-loop, which is at
+// success on the model.
+template <Model M>
+int run_functional_test(const char* path, std::uint16_t success)
 {
+    const char* const name = named<M>("functional test", "65C02 extended opcodes test");
     std::ifstream file(path, std::ios::binary);
     const std::vector<std::uint8_t> image{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     if (!file || image.size() != 0x10000) {
@@ -288,14 +309,14 @@ int run_functional_test(const char* path)
     mos6502::Cpu cpu;
     cpu.pc = 0x0400;
     const auto start = std::chrono::steady_clock::now();
-    if (run(cpu, *memory, 100'000'000) == Stop::Undocumented) {
-        std::fprintf(stderr, "functional test: undocumented opcode at %04X\n", cpu.pc);
+    if (run<M>(cpu, *memory, 100'000'000) == Stop::Undocumented) {
+        std::fprintf(stderr, "%s: undocumented opcode at %04X\n", name, cpu.pc);
         return 1;
     }
     const double seconds = seconds_since(start);
-    print_rate("functional test", cpu, seconds);
-    std::printf("functional test: self-loop at %04X (%s)\n", cpu.pc, cpu.pc == 0x3469 ? "passed" : "failed");
-    return cpu.pc == 0x3469 ? 0 : 1;
+    print_rate(name, cpu, seconds);
+    std::printf("%s: self-loop at %04X (%s)\n", name, cpu.pc, cpu.pc == success ? "passed" : "failed");
+    return cpu.pc == success ? 0 : 1;
 }
 
 }  // namespace
@@ -307,16 +328,23 @@ int main(int argc, char** argv)
         char* end = nullptr;
         instructions = std::strtoull(argv[1], &end, 10);
         if (*end != '\0' || instructions == 0) {
-            std::fprintf(stderr, "usage: cpu_speed [instructions [6502_functional_test.bin]]\n");
+            std::fprintf(stderr, "usage: cpu_speed [instructions [6502_functional_test.bin "
+                                 "[65C02_extended_opcodes_test.bin]]]\n");
             return 2;
         }
     }
-    int status = run_copy_loop(instructions);
+    int status = run_copy_loop<Model::Nmos6502>(instructions);
     if (status == 0)
         status = run_unpacker_mix(instructions);
     if (status == 0)
-        status = run_unpacker_mix_on_map(instructions);
+        status = run_unpacker_mix_on_map<Model::Nmos6502>(instructions);
     if (argc > 2 && status == 0)
-        status = run_functional_test(argv[2]);
+        status = run_functional_test<Model::Nmos6502>(argv[2], 0x3469);
+    if (argc > 3 && status == 0)
+        status = run_copy_loop<Model::Cmos65C02>(instructions);
+    if (argc > 3 && status == 0)
+        status = run_unpacker_mix_on_map<Model::Cmos65C02>(instructions);
+    if (argc > 3 && status == 0)
+        status = run_functional_test<Model::Cmos65C02>(argv[3], 0x11E0);
     return status;
 }

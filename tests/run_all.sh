@@ -31,26 +31,9 @@ must_refuse() {  # LOG EXPECTED COMMAND...
 
 echo "== the house style (.clang-format)"
 # Checked, never rewritten, and only with the clang-format whose output the
-# style was written for: other versions lay out some lines differently.
-style_version=14
-if ! command -v clang-format >/dev/null; then
-    echo "clang-format is missing" >&2
-    exit 1
-fi
-found_version=$(clang-format --version | sed -n 's/.*clang-format version \([0-9]*\)\..*/\1/p')
-if [ "$found_version" = "$style_version" ]; then
-    # The project's C++ files: git's list in a clone, the source folders'
-    # files in a tree of its own without git (a source tarball, unpacked
-    # anywhere, even inside another repository).
-    if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
-        git ls-files '*.cpp' '*.h'
-    else
-        find src tests fuzz bench examples \( -name '*.cpp' -o -name '*.h' \) -type f | sort
-    fi | xargs clang-format --dry-run --Werror
-    echo "every C++ file is in the house style"
-else
-    echo "style check skipped: clang-format $found_version is not version $style_version, which the style is written for"
-fi
+# style was written for (tests/format.sh says how to fix what it finds).
+command -v clang-format >/dev/null || { echo "clang-format is missing" >&2; exit 1; }
+bash tests/format.sh --check
 
 echo "== optimised build, warnings as errors"
 # Every build here that runs tests asks for them (TAILPACK_TESTS=ON): without
@@ -73,6 +56,18 @@ env -u TAILPACK_REQUIRE_ALL_TESTS TAILPACK_TESTDATA_DIR="$no_testdata" "${functi
 must_refuse "$functional_log" "TAILPACK_REQUIRE_ALL_TESTS=1: Cpu6502.PassesFunctionalTest needs Klaus Dormann's" \
     env TAILPACK_REQUIRE_ALL_TESTS=1 TAILPACK_TESTDATA_DIR="$no_testdata" "${functional_test[@]}"
 echo "without its file the functional test reports itself skipped, and fails when TAILPACK_REQUIRE_ALL_TESTS=1"
+# The same for the 65C02's extended opcodes test.
+extended_test=(ctest --test-dir build/release -R '^Cpu65C02\.PassesExtendedOpcodesTest$' --output-on-failure)
+extended_log=build/release/extended-skip.log
+env -u TAILPACK_REQUIRE_ALL_TESTS TAILPACK_TESTDATA_DIR="$no_testdata" "${extended_test[@]}" >"$extended_log" 2>&1 &&
+    grep -q 'Cpu65C02\.PassesExtendedOpcodesTest \.*\*\*\*Skipped' "$extended_log" &&
+    env -u TAILPACK_REQUIRE_ALL_TESTS TAILPACK_TESTDATA_DIR="$no_testdata" build/release/tests/unit_tests \
+        --gtest_filter=Cpu65C02.PassesExtendedOpcodesTest 2>&1 |
+    grep -qF "Cpu65C02.PassesExtendedOpcodesTest needs Klaus Dormann's 65C02_extended_opcodes_test.bin, assembled from 65C02_extended_opcodes_test.a65 of https://github.com/Klaus2m5/6502_65C02_functional_tests" ||
+    { cat "$extended_log" >&2; echo "the 65C02 extended opcodes test without its file did not report itself skipped" >&2; exit 1; }
+must_refuse "$extended_log" "TAILPACK_REQUIRE_ALL_TESTS=1: Cpu65C02.PassesExtendedOpcodesTest needs Klaus Dormann's" \
+    env TAILPACK_REQUIRE_ALL_TESTS=1 TAILPACK_TESTDATA_DIR="$no_testdata" "${extended_test[@]}"
+echo "without its file the 65C02 extended opcodes test reports itself skipped, and fails when TAILPACK_REQUIRE_ALL_TESTS=1"
 
 echo "== the tool alone, from a C++17 compiler and CMake"
 # Without GoogleTest the tests are off, configure says so and why, and the
@@ -88,9 +83,11 @@ for expected in "-- Tests: off, since GoogleTest was not found (Debian's package
     grep -qF -- "$expected" "$bare.log" || { cat "$bare.log" >&2; echo "configure did not say \"$expected\"" >&2; exit 1; }
 done
 cmake --build "$bare" -j "$jobs" >/dev/null
-"$bare/tailpack" >"$bare/usage.txt" 2>&1 && { echo "tailpack without arguments succeeded" >&2; exit 1; }
-grep -q '^usage: tailpack \[-s\] FILENAME1#06addr BASENAME$' "$bare/usage.txt" ||
-    { cat "$bare/usage.txt" >&2; echo "the tool built without GoogleTest does not run" >&2; exit 1; }
+# It runs: without arguments it prints the usage of the messages' catalogue,
+# which docs_tests holds to the documents.
+TAILPACK_PROGRAM="$PWD/$bare/tailpack" build/release/tests/docs/docs_tests \
+    --gtest_filter=DocMessages.TheBuiltToolPrintsTheCataloguesUsage >"$bare/usage.log" 2>&1 ||
+    { cat "$bare/usage.log" >&2; echo "the tool built without GoogleTest does not print its usage" >&2; exit 1; }
 ctest --test-dir "$bare" -N | grep -qx 'Total Tests: 0' || { echo "the build without GoogleTest has tests" >&2; exit 1; }
 must_refuse "$bare.cpack.log" "gzip was not found when the build was configured: the .deb holds the manual page" \
     env -C "$bare" cpack -G DEB
@@ -266,7 +263,7 @@ for root in "$unpacked/deb/usr" "$tgz_root"; do
     page=$root/share/man/man1/tailpack.1.gz
     zcat "$page" | cmp -s - man/tailpack.1 || { echo "$page is not man/tailpack.1" >&2; exit 1; }
     if ! MANWIDTH=80 man -l "$page" >"$unpacked/page.txt" 2>"$unpacked/page.err" || [ -s "$unpacked/page.err" ] ||
-            ! grep -q 'tailpack \[-s\] FILENAME#06addr BASENAME' "$unpacked/page.txt"; then
+            ! grep -q 'tailpack \[-s\] FILENAME1#06addr BASENAME' "$unpacked/page.txt"; then
         cat "$unpacked/page.err" >&2
         echo "man -l does not read $page" >&2
         exit 1

@@ -36,8 +36,9 @@
 
 namespace apple2 {
 
-constexpr std::uint16_t kIoStart = 0xC000;           // first byte above RAM
-constexpr std::uint32_t kAddressSpaceEnd = 0x10000;  // one past FFFF
+constexpr std::uint16_t kIoStart = 0xC000;                   // first byte above RAM
+constexpr std::uint16_t kHighestLoadAddress = kIoStart - 1;  // BFFF: the last byte of RAM
+constexpr std::uint32_t kAddressSpaceEnd = 0x10000;          // one past FFFF
 constexpr std::uint16_t kApplesoftProgramStart = 0x0801;
 constexpr std::uint16_t kBasicSystemHimem = 0x9600;
 

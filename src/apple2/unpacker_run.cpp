@@ -25,14 +25,16 @@
 
 #include "apple2/run_reasons.h"
 #include "apple2/run_to_entry.h"
+#include "apple2/unpacker_clash.h"
+#include "mos6502/cpu6502.h"
 
 namespace apple2 {
 
 namespace {
 
-// Where an RTS from the unpacker goes: back into the Applesoft ROM, which is
-// not modelled, so the run stops there as having run into ROM.
-constexpr std::uint16_t kReturnAddress = 0xD000;
+// An RTS from the unpacker goes back into the Applesoft ROM, to its first
+// byte here: the ROM is not modelled, so the run stops there as having run
+// into ROM.
 constexpr std::uint8_t kStackAtEntry = 0xF0;  // after the two return-address bytes
 constexpr std::uint8_t kStatusAtEntry = mos6502::FlagUnused | mos6502::FlagInterrupt;
 
@@ -46,6 +48,7 @@ RunResult judge_at_entry(const VerifyRequest& request, const MemoryMap& memory, 
     result.vector_write = memory.vector_write();
     result.global_page_write = memory.global_page_write();
     result.stray_below = stray_writes_below(memory, request.program_length);
+    result.clash_lines = unpacker_clash_lines(memory);
     result.failure = memory.hazard_count() != 0 ? hazard_reason(memory)
                      : memory.image_in_place()
                          ? std::string()
@@ -75,9 +78,9 @@ RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, Fre
                                            request.program_length, fill);
     MemoryMap& memory = *map;
     // As a JSR pushes it: the address of its last byte, high byte first.
-    constexpr std::uint16_t pushed = kReturnAddress - 1;
-    memory.load(0x0100 + kStackAtEntry + 2, static_cast<std::uint8_t>(pushed >> 8));
-    memory.load(0x0100 + kStackAtEntry + 1, static_cast<std::uint8_t>(pushed & 0xFF));
+    constexpr std::uint16_t pushed = kRomStart - 1;
+    memory.load(mos6502::kStackPage + kStackAtEntry + 2, static_cast<std::uint8_t>(pushed >> 8));
+    memory.load(mos6502::kStackPage + kStackAtEntry + 1, static_cast<std::uint8_t>(pushed & 0xFF));
 
     mos6502::Cpu cpu;
     cpu.pc = call_address;
@@ -96,6 +99,7 @@ RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, Fre
     if (at.stop != Stop::AtEntry) {
         RunResult result;
         result.failure = stop_reason(at, request.start_address, request.step_limit);
+        result.clash_lines = unpacker_clash_lines(memory);
         result.cycles = cpu.cycles;
         result.instructions = cpu.instructions;
         return result;
@@ -105,7 +109,7 @@ RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, Fre
     if (keep_machine && result.failure.empty()) {
         result.machine.cpu = cpu;
         result.machine.memory = std::move(map);
-        result.machine.return_address_at = 0x0100 + kStackAtEntry + 1;
+        result.machine.return_address_at = mos6502::kStackPage + kStackAtEntry + 1;
     }
     return result;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "apple2/apple2_facts.h"
+#include "mos6502/cpu6502.h"
 
 namespace apple2 {
 
@@ -53,9 +54,9 @@ WorkRam unpacker_work_ram(std::uint16_t image_start, std::size_t program_length)
     const auto program_end = static_cast<std::uint32_t>(
         kApplesoftProgramStart + (program_length < kLargestProgram ? program_length : kLargestProgram));
     return {{
-        {0x0000, 0x0100, RamUse::Work},
-        {0x0100, 0x0200, RamUse::Work},
-        {0x0200, kVectorsStart, RamUse::Work},
+        {0x0000, mos6502::kStackPage, RamUse::Work},
+        {mos6502::kStackPage, mos6502::kStackPageEnd, RamUse::Work},
+        {mos6502::kStackPageEnd, kVectorsStart, RamUse::Work},
         {below, image_start, RamUse::Work},
         {kApplesoftProgramStart, program_end, RamUse::Work},
         // Last, so that their warnings stand where a range above covers them.

@@ -7,16 +7,17 @@
 // D000-FFFF its ROM, so nothing can be loaded there.
 #include <string>
 
+#include "apple2/apple2_facts.h"
 #include "apple2/text.h"
 #include "cli/tailpack.h"
 #include "convert/messages.h"
+#include "texts/message_catalogue.h"
 
 namespace tailpack {
 
 namespace {
 
 constexpr std::size_t kTailLength = 7;  // "#", two type digits, four address digits
-constexpr std::uint32_t kHighestLoadAddress = 0xBFFF;
 
 }  // namespace
 
@@ -39,28 +40,28 @@ TailResult parse_tail(std::string_view source_path)
     TailResult result;
     const std::size_t hash = source_path.rfind('#');
     if (hash == std::string_view::npos) {
-        error("CiderPress tail is missing!");
+        error(texts::kTailMissing);
         result.outcome = TailMissing;
         return result;
     }
     const std::string_view tail = source_path.substr(hash);
     if (tail.size() != kTailLength) {
-        error("CiderPress tail is incorrectly formatted!");
+        error(texts::kTailMalformed);
         result.outcome = TailMalformed;
         return result;
     }
     if (tail.substr(1, 2) != "06") {
-        warning("CiderPress tail indicates file is not of BIN type.\n"
-                "         Resulting file may be unusable.");
+        warning(texts::kTailNotBin);
     }
     const std::string_view address_tag = tail.substr(3, 4);
     const std::optional<std::uint32_t> address = parse_hex(address_tag);
-    if (!address || *address > kHighestLoadAddress) {
+    if (!address || *address > apple2::kHighestLoadAddress) {
         // Also for hexadecimal above BFFF, such as C000: the text is the
         // one users and their scripts know, so it stays although the value
         // is valid hex that is merely too high.
-        error("CiderPress tail address tag is not a valid hex value (%s)", std::string(address_tag).c_str());
+        error(texts::kTailBadAddress, std::string(address_tag).c_str());
         result.outcome = TailBadAddress;
+        result.above_ram = address.has_value();
         return result;
     }
     result.outcome = TailOk;

@@ -14,10 +14,12 @@
 #include "cli/tailpack.h"
 #include "convert/check_program.h"
 #include "convert/convert_output.h"
+#include "convert/messages.h"
 #include "convert/run_cruncher.h"
 #include "convert/stage_image.h"
 #include "convert/temp_files.h"
 #include "platform/platform.h"
+#include "texts/message_catalogue.h"
 
 namespace tailpack {
 
@@ -85,6 +87,9 @@ Step<Crunched> steps_under_temp_lock(const RunSettings& settings, const TempLock
         print_usage();
     }
     if (tail.outcome == TailBadAddress) {
+        if (tail.above_ram) {
+            error(texts::kHighestLoadAddress);
+        }
         return {StatusBadAddress, {}};
     }
 

@@ -17,6 +17,7 @@ enum TailOutcome { TailOk, TailMissing, TailMalformed, TailBadAddress };
 struct TailResult {
     TailOutcome outcome = TailMissing;
     std::uint16_t load_address = 0;  // meaningful with TailOk only
+    bool above_ram = false;          // TailBadAddress for hexadecimal from C000 to FFFF
 };
 
 // Reads the command line (argv[0] is the program name) into the settings of

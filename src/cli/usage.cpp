@@ -3,15 +3,13 @@
 #include <cstdlib>
 
 #include "cli/tailpack.h"
+#include "texts/message_catalogue.h"
 
 namespace tailpack {
 
 void print_usage()
 {
-    std::fputs("usage: tailpack [-s] FILENAME1#06addr BASENAME\n"
-               "       The CiderPress tail is required of the source only.\n"
-               "         -s  Attempt to move an initial JMP to the decompressor stub.\n",
-               stderr);
+    std::fprintf(stderr, "%s\n", texts::kUsage);
     std::exit(StatusUsage);
 }
 

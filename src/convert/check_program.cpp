@@ -3,9 +3,12 @@
 // C000-CFFF is I/O and D000-FFFF ROM, to see that it rebuilds the image and
 // enters it. A program that fails it is not written. One that passes is then
 // followed past its entry, which can only add a warning, the last of the
-// check's.
+// check's; after one that a wrong load address explains, the image is tried
+// at the addresses the user may have meant, and the one where it runs is
+// named.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "apple2/follow_program.h"
@@ -14,7 +17,9 @@
 #include "apple2/verify_program.h"
 #include "convert/check_program.h"
 #include "convert/messages.h"
+#include "convert/suggest_tail_address.h"
 #include "mos6502/cpu6502.h"
+#include "texts/message_catalogue.h"
 
 namespace tailpack {
 
@@ -26,7 +31,7 @@ constexpr std::uint64_t kAppleClockHz = 1'023'000;  // cycles a second
 void warn_if_empty(const StagedImage& staged)
 {
     if (staged.data_length == 0) {
-        warning("the image is empty: there is no program to enter.");
+        warning(texts::kEmptyImage);
     }
 }
 
@@ -58,7 +63,7 @@ ExitStatus check_program(const ConvertedProgram& program, const PlacedImage& ima
 {
     const StagedImage& staged = image.placement;
     if (!program.sys_patched) {
-        warning("could not verify the program: the C64 'SYS' call was not found, so nothing was patched");
+        warning(texts::kNoSysNotVerified);
         warn_if_empty(staged);
         return StatusOk;
     }
@@ -82,26 +87,33 @@ ExitStatus check_program(const ConvertedProgram& program, const PlacedImage& ima
     }
     switch (report.outcome) {
     case apple2::VerifyOutcome::CouldNotVerify:
-        warning("could not verify the program: %s", report.reason.c_str());
+        warning(texts::kCouldNotVerify, report.reason.c_str());
         warn_if_empty(staged);
         return StatusOk;
     case apple2::VerifyOutcome::Failed:
-        error("Verification failed: %s.", report.reason.c_str());
+        error(texts::kVerificationFailed, report.reason.c_str());
+        for (const std::string& line : report.clash_lines) {
+            error("%s", line.c_str());
+        }
         return StatusVerifyFailed;
     case apple2::VerifyOutcome::Verified: break;
     }
     warn_if_empty(staged);
     if (report.machine) {
+        // The machine at the entry as it was, for trying the image at other
+        // addresses after a warning.
+        apple2::MachineAtEntry at_entry{report.machine->cpu,
+                                        std::make_unique<apple2::MemoryMap>(*report.machine->memory),
+                                        report.machine->return_address_at};
         const apple2::FollowReport follow = apple2::follow_program(*report.machine);
         if (!follow.warning.empty()) {
-            warning("%s", follow.warning.c_str());
+            warning("%s", follow_warning(follow, at_entry, image).c_str());
         }
     }
     // "4093 bytes at 0803-17FF", "1 byte at 0800", "0 bytes at 0800".
     const std::string where =
         apple2::byte_count(staged.data_length) + " at " + apple2::address_run(staged.load_address, staged.data_length);
-    progress("Verified: unpacks %s and enters at %04X (%llu cycles, %s s on a 1.023 MHz Apple II).", where.c_str(),
-             staged.start_address, static_cast<unsigned long long>(report.cycles),
+    progress(texts::kVerified, where.c_str(), staged.start_address, static_cast<unsigned long long>(report.cycles),
              seconds_on_apple2(report.cycles).c_str());
     return StatusOk;
 }

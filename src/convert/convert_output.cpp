@@ -15,6 +15,7 @@
 #include "convert/file_io.h"
 #include "convert/messages.h"
 #include "platform/platform.h"
+#include "texts/message_catalogue.h"
 
 namespace tailpack {
 
@@ -36,11 +37,14 @@ std::string new_file_name(const std::string& output_name, unsigned long process_
 
 std::string make_output_name(const std::string& base_name)
 {
-    std::string name = base_name;
+    // The folders stay as written: where names are case-sensitive, "dist"
+    // is not "DIST". Only the file's own name becomes an Apple II one.
+    const std::string folder = platform::folder_of(base_name);
+    std::string name = base_name.substr(folder.size());
     for (char& c : name) {
         c = c == '_' ? ' ' : apple2::upper_case(c);
     }
-    return name + kApplesoftTail;
+    return folder + name + kApplesoftTail;
 }
 
 bool patch_sys_call(ImageBuffer& data)
@@ -58,9 +62,9 @@ ConvertedProgram convert_output(ImageBuffer data)
     program.data = std::move(data);
     program.sys_patched = patch_sys_call(program.data);
     if (program.sys_patched) {
-        progress("Located and patching the C64 'SYS' call.");
+        progress(texts::kPatchingSys);
     } else {
-        warning("C64 'SYS' call not where expected");
+        warning(texts::kNoSys);
     }
     return program;
 }
@@ -74,14 +78,6 @@ ExitStatus check_output_folder(const RunSettings& settings)
         return StatusOk;
     }
     report_system_error(output_name);
-    // "out/hello" gives "OUT/HELLO#fc0801", which surprises where "out" is
-    // there and "OUT" is not: names whose case matters.
-    const std::string given_folder = platform::folder_of(settings.base_name);
-    if (!given_folder.empty() && platform::is_searchable_folder(given_folder) &&
-        !platform::is_searchable_folder(platform::folder_of(output_name))) {
-        error("The whole BASENAME is upper-cased, its folders too: '%s' gives '%s'.", settings.base_name.c_str(),
-              output_name.c_str());
-    }
     return StatusOutputCreate;
 }
 
@@ -93,10 +89,9 @@ namespace {
 void report_written(const std::string& output_name, std::size_t length, std::size_t image_length)
 {
     if (length > image_length) {
-        progress("Wrote '%s' (%zu bytes, more than the %zu-byte image it unpacks).", output_name.c_str(), length,
-                 image_length);
+        progress(texts::kWroteMore, output_name.c_str(), length, image_length);
     } else {
-        progress("Wrote '%s' (%zu bytes).", output_name.c_str(), length);
+        progress(texts::kWrote, output_name.c_str(), length);
     }
 }
 

@@ -46,8 +46,9 @@ std::string new_file_name(const std::string& output_name, unsigned long process_
 // Applesoft's CALL. False, and the data unchanged, when it is not there.
 bool patch_sys_call(ImageBuffer& data);
 
-// The output name: base_name with a-z upper-cased and "_" made a space,
-// followed by "#fc0801".
+// The output name: base_name's folders as written, then its last component
+// (after the last separator, as platform::folder_of finds it) with a-z
+// upper-cased and "_" made a space, then "#fc0801".
 std::string make_output_name(const std::string& base_name);
 
 }  // namespace tailpack

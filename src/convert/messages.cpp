@@ -6,6 +6,7 @@
 
 #include "convert/messages.h"
 #include "platform/platform.h"
+#include "texts/message_catalogue.h"
 
 namespace tailpack {
 
@@ -59,7 +60,7 @@ void error(const char* format, ...)
 
 void report_system_error(const std::string& prefix)
 {
-    error("%s: %s", prefix.c_str(), platform::last_error_text().c_str());
+    error(texts::kSystemError, prefix.c_str(), platform::last_error_text().c_str());
 }
 
 void flush_messages()

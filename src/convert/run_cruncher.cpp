@@ -23,6 +23,7 @@
 #include "convert/temp_file_errors.h"
 #include "convert/temp_files.h"
 #include "platform/platform.h"
+#include "texts/message_catalogue.h"
 
 namespace tailpack {
 
@@ -50,8 +51,7 @@ std::string for_cruncher(const RunSettings& settings, const std::string& path)
 
 void report_replaced(const std::string& path)
 {
-    error("The second temp file '%s' was replaced while the cruncher ran, so it is not this run's output.",
-          path.c_str());
+    error(texts::kSecondTempFileReplaced, path.c_str());
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ std::vector<std::string> cruncher_arguments(const RunSettings& settings, const S
 Step<CruncherOutcome> run_cruncher(const RunSettings& settings, const StagedImage& staged, const TempLock& lock)
 {
     const std::vector<std::string> arguments = cruncher_arguments(settings, staged);
-    progress("Executing: %s", platform::command_line_for_display(arguments).c_str());
+    progress(texts::kExecuting, platform::command_line_for_display(arguments).c_str());
     // The cruncher writes to the same streams: what came before goes first.
     flush_messages();
 
@@ -78,18 +78,15 @@ Step<CruncherOutcome> run_cruncher(const RunSettings& settings, const StagedImag
     switch (result.kind) {
     case platform::ProgramResult::Kind::NotStarted:
         report_system_error(kCruncher);
-        error("tailpack needs exomizer installed and on PATH: see \"Installing exomizer\" in its README.");
         return {StatusOk, CruncherOutcome::NotStarted};
     case platform::ProgramResult::Kind::Exited:
         // A full disk gives status 0 and a truncated file, and a failure can
         // leave a file too: what it wrote is judged when it is read back.
         if (result.code != 0) {
-            warning("exomizer ended with status %lu; its output is read all the same.", result.code);
+            warning(texts::kCruncherStatus, result.code);
         }
         break;
-    case platform::ProgramResult::Kind::Killed:
-        warning("exomizer was ended by %s; its output is read all the same.", result.description.c_str());
-        break;
+    case platform::ProgramResult::Kind::Killed: warning(texts::kCruncherKilled, result.description.c_str()); break;
     case platform::ProgramResult::Kind::Interrupted:
         return {static_cast<ExitStatus>(kSignalStatusBase + static_cast<int>(result.code)), CruncherOutcome::Ran};
     }
@@ -106,9 +103,13 @@ Step<ImageBuffer> read_cruncher_output(const RunSettings& settings, const Crunch
     case ReadResult::Read:
     case ReadResult::TooLarge: break;
     case ReadResult::OpenFailed: report_second_temp_file_error(settings); return {StatusTempOutputOpen, {}};
-    case ReadResult::NotRegularFile: report_replaced(path); return {StatusTempOutputOpen, {}};
+    case ReadResult::NotRegularFile:
+        // A FIFO or a device: no call failed, so there is no system error.
+        error(texts::kSecondTempFile);
+        error(texts::kNotARegularFile, path.c_str());
+        return {StatusTempOutputOpen, {}};
     case ReadResult::ReadFailed:
-        error("Could not read the second temp file.");
+        error(texts::kSecondTempFileUnread);
         report_system_error(path);
         return {StatusTempOutputOpen, {}};
     }
@@ -117,17 +118,16 @@ Step<ImageBuffer> read_cruncher_output(const RunSettings& settings, const Crunch
         return {StatusTempOutputOpen, {}};
     }
     if (whole.result == ReadResult::TooLarge) {
-        error("The second temp file '%s' holds %s of program data; at most %zu fit from 0801 to BFFF.", path.c_str(),
-              apple2::byte_count(whole.size - kLoadAddressLength).c_str(), apple2::kLargestProgram);
+        error(texts::kSecondTempFileTooLarge, path.c_str(), apple2::byte_count(whole.size - kLoadAddressLength).c_str(),
+              apple2::kLargestProgram);
         return {StatusTempOutputOpen, {}};
     }
     if (whole.size < kShortestOutput) {
-        error("The second temp file '%s' is too short to hold a program (size %llu).", path.c_str(),
-              static_cast<unsigned long long>(whole.size));
+        error(texts::kSecondTempFileTooShort, path.c_str(), static_cast<unsigned long long>(whole.size));
         return {StatusTempOutputOpen, {}};
     }
     Step<ImageBuffer> data = {StatusOk, ImageBuffer(bytes.begin() + kLoadAddressLength, bytes.end())};
-    progress("Got %s from the output file.", apple2::byte_count(data.value.size()).c_str());
+    progress(texts::kGotBytes, apple2::byte_count(data.value.size()).c_str());
     return data;
 }
 
@@ -138,6 +138,8 @@ ExitStatus report_no_cruncher_output(const RunSettings& settings)
     // someone put there meanwhile is no output of this run's either.)
     read_cruncher_output(settings, CruncherFiles());
     report_full_temp(settings);
+    // Last, so that it is what the user reads: what to do about it.
+    error(texts::kInstallExomizer);
     return StatusTempOutputOpen;
 }
 

@@ -27,8 +27,8 @@ enum class CruncherOutcome {
 // and whatever it starts hold the lock too. What it made is judged when it
 // is read back, so its status is StatusOk unless tailpack is interrupted
 // meanwhile (kSignalStatusBase + the signal; the outcome is then Ran). One
-// that could not be started gets the system's error and what to do about
-// it; report_no_cruncher_output then ends the run.
+// that could not be started gets the system's error;
+// report_no_cruncher_output then ends the run.
 Step<CruncherOutcome> run_cruncher(const RunSettings& settings, const StagedImage& staged, const TempLock& lock);
 
 // The cruncher's argument words, program name first:
@@ -47,7 +47,7 @@ Step<ImageBuffer> read_cruncher_output(const RunSettings& settings, const Crunch
 // For a cruncher that could not be started, once release_cruncher_files has
 // removed the program.out it never wrote: "Could not open the second temp
 // file." and the system's error for opening that name, as for any output
-// that is not there. StatusTempOutputOpen.
+// that is not there, then, last, what to do about it. StatusTempOutputOpen.
 ExitStatus report_no_cruncher_output(const RunSettings& settings);
 
 }  // namespace tailpack

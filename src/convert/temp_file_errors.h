@@ -11,6 +11,7 @@
 
 #include "convert/messages.h"
 #include "convert/run_settings.h"
+#include "texts/message_catalogue.h"
 
 namespace tailpack {
 
@@ -18,7 +19,7 @@ namespace tailpack {
 // system's error for `path`, program.inp or its side file.
 inline void report_first_temp_file_error(const RunSettings& settings, const std::string& path)
 {
-    error("Could not open the first temp file.  Is '%s' writable?", settings.temp_dir.c_str());
+    error(texts::kFirstTempFile, settings.temp_dir.c_str());
     report_system_error(path);
 }
 
@@ -26,7 +27,7 @@ inline void report_first_temp_file_error(const RunSettings& settings, const std:
 // program.out.
 inline void report_second_temp_file_error(const RunSettings& settings)
 {
-    error("Could not open the second temp file.");
+    error(texts::kSecondTempFile);
     report_system_error(settings.temp_output_path);
 }
 

@@ -30,6 +30,7 @@
 #include "convert/temp_file_errors.h"
 #include "convert/temp_files.h"
 #include "platform/platform.h"
+#include "texts/message_catalogue.h"
 
 namespace tailpack {
 
@@ -113,7 +114,7 @@ TempLock lock_temp_directory(const RunSettings& settings)
     TempLock lock;
     platform::LockResult result = platform::try_lock(path, lock.file);
     if (result == platform::LockResult::Busy) {
-        progress("Waiting for another tailpack run to finish with the temp files in '%s'.", settings.temp_dir.c_str());
+        progress(texts::kWaitingForLock, settings.temp_dir.c_str());
         flush_messages();
         result = platform::wait_for_lock(lock.file);
     }
@@ -125,8 +126,7 @@ TempLock lock_temp_directory(const RunSettings& settings)
         platform::release_lock(lock.file);
     }
     if (result == platform::LockResult::NoLocks) {
-        warning("could not lock '%s' (%s): another run that uses the same TEMP may change this run's temp files.",
-                path.c_str(), platform::last_error_text().c_str());
+        warning(texts::kNoLocks, path.c_str(), platform::last_error_text().c_str());
     } else if (result == platform::LockResult::Unusable) {
         lock.unusable_because = platform::last_error_text();
     } else if (result == platform::LockResult::NotRegularFile) {
@@ -142,8 +142,7 @@ ExitStatus check_temp_lock(const RunSettings& settings, const TempLock& lock)
     if (lock.unusable_because.empty()) {
         return StatusOk;
     }
-    error("Could not lock '%s' (%s): set TEMP to a folder of your own.", lock_file_path(settings).c_str(),
-          lock.unusable_because.c_str());
+    error(texts::kUnusableLock, lock_file_path(settings).c_str(), lock.unusable_because.c_str());
     return StatusTempInputCreate;
 }
 
@@ -169,13 +168,12 @@ ExitStatus remove_stale_files(const RunSettings& settings)
     for (const auto& [path, status] : stale) {
         if (platform::remove_file(path) == platform::RemoveResult::Failed &&
             platform::is_searchable_folder(settings.temp_dir)) {
-            error("Could not delete the temp file left by an earlier run.");
+            error(texts::kStaleFileStays);
             report_system_error(path);
             if (platform::owned_by_another_user(path)) {
                 // It stays until its owner removes it: no later run here
                 // gets past it either.
-                error("Set TEMP to a folder of your own: another user's run left its files in '%s'.",
-                      settings.temp_dir.c_str());
+                error(texts::kAnotherUsersFiles, settings.temp_dir.c_str());
             }
             return status;
         }

@@ -40,4 +40,11 @@ bool is_added_by_65c02(std::uint8_t opcode)
     return kAdded[opcode];
 }
 
+bool is_defined(Model model, std::uint8_t opcode)
+{
+    // As for is_documented: the model's table holds 0 for exactly the
+    // opcodes its switch does not run.
+    return (model == Model::Cmos65C02 ? detail::kBaseCycles65C02 : detail::kBaseCycles)[opcode] != 0;
+}
+
 }  // namespace mos6502

@@ -1,4 +1,6 @@
-// An NMOS 6502 core: the processor of the Apple II, II+ and unenhanced IIe.
+// A 6502 core of two models: the NMOS 6502 of the Apple II, II+ and
+// unenhanced IIe, and the 65C02 of the enhanced IIe and the IIc, chosen at
+// compile time.
 //
 // The core knows nothing of any machine's memory map. It talks to memory
 // through a Bus, a type supplied by the caller that provides
@@ -38,6 +40,10 @@ enum Flag : std::uint8_t {
 // 00 byte where code should be runs it.
 constexpr std::uint8_t kBrkOpcode = 0x00;
 
+// The stack: page 1, 0100-01FF; S is the low byte of the next free place.
+constexpr std::uint16_t kStackPage = 0x0100;
+constexpr std::uint16_t kStackPageEnd = 0x0200;  // one past 01FF
+
 struct Cpu {
     std::uint16_t pc = 0;
     std::uint8_t a = 0;
@@ -49,10 +55,16 @@ struct Cpu {
     std::uint64_t instructions = 0;  // instructions executed so far
 };
 
+// The two processors: the NMOS 6502, and the 65C02 as Apple fitted it (with
+// none of the Rockwell and WDC bit instructions BBR, BBS, RMB and SMB, nor
+// WAI and STP).
+enum class Model { Nmos6502, Cmos65C02 };
+
 enum class StepStatus {
-    Executed,            // one documented instruction ran
-    UndocumentedOpcode,  // the opcode at pc is not one of the 151 documented
-                         // ones; the CPU state is left as it was
+    Executed,            // one instruction that the model defines ran
+    UndocumentedOpcode,  // the opcode at pc is not one the model defines (on
+                         // the NMOS 6502, not one of the 151 documented
+                         // ones); the CPU state is left as it was
 };
 
 // True for the 151 documented NMOS 6502 opcodes.
@@ -60,13 +72,19 @@ bool is_documented(std::uint8_t opcode);
 
 // True for the 27 opcodes that the 65C02 (of the enhanced IIe, the IIc and
 // the IIgs) adds to them: BRA, STZ, PHX, PHY, PLX, PLY, TSB, TRB, INC A,
-// DEC A, BIT #, BIT zp,X, BIT abs,X, JMP (abs,X) and the (zp) modes. This
-// core does not run them; the NMOS part treats most as other instructions.
+// DEC A, BIT #, BIT zp,X, BIT abs,X, JMP (abs,X) and the (zp) modes. The
+// NMOS model does not run them; the NMOS part treats most as other
+// instructions.
 bool is_added_by_65c02(std::uint8_t opcode);
 
-// Runs the one instruction at cpu.pc, adding its cycles (page-crossing and
-// taken-branch penalties included) to cpu.cycles.
-template <class Bus>
+// True for the opcodes that step runs on the model: on the NMOS 6502 the 151
+// documented ones, on the 65C02 those and the 27 it adds.
+bool is_defined(Model model, std::uint8_t opcode);
+
+// Runs the one instruction at cpu.pc on the model, adding its cycles
+// (page-crossing, taken-branch and, on the 65C02, decimal-mode penalties
+// included) to cpu.cycles. step(cpu, bus) is the NMOS 6502's.
+template <Model M = Model::Nmos6502, class Bus>
 StepStatus step(Cpu& cpu, Bus& bus);
 
 }  // namespace mos6502

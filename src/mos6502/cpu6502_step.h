@@ -1,8 +1,12 @@
-// How step runs one NMOS 6502 instruction.
+// How step runs one instruction of the NMOS 6502 or of the 65C02.
 //
 // One switch on the opcode does the decoding; every addressing mode and
 // operation is a small inline member of Core, so that with the bus a template
 // parameter an instruction compiles to straight-line code with no calls.
+// The model is a template parameter too: each difference of the 65C02 is an
+// if constexpr on it, and the opcodes the 65C02 adds have a switch of their
+// own behind the first one's default case, so that the NMOS 6502 compiles to
+// the code it had before the 65C02 was modelled (bench/cpu_speed times both).
 //
 // Core works on its own copy of the registers, by value, and step writes
 // them back when the instruction is done. A run loop that inlines step and
@@ -14,54 +18,65 @@
 // Each case returns its own cycle count, the table entry of a constant
 // opcode plus the penalties it ran into, so the count folds into the case.
 // The switch's default case touches nothing and step takes back the one
-// counter it bumped early, so an undocumented opcode leaves the Cpu as it
-// was. Every helper is forced inline: compilers decline to inline some into
-// so large a switch, and a single call would put the Core in memory and cost
-// every instruction a dozen loads and stores.
+// counter it bumped early, so an opcode the model does not define leaves the
+// Cpu as it was. Every helper is forced inline: compilers decline to inline
+// some into so large a switch, and a single call would put the Core in
+// memory and cost every instruction a dozen loads and stores.
 //
 // Bus traffic: opcode and operand bytes go through fetch; data, pointers,
 // stack pulls and vectors through read; stores and pushes through write; a
 // taken branch's dummy reads through dummy_read. The real chip's other dummy
 // cycles are not modelled: no read of the next byte by a one-byte
 // instruction or of BRK's padding byte, no read of the unfixed address when
-// an index carries into the next page, no read of the stack before a pull,
-// and no double write by read-modify-write instructions. The bus sees each
-// byte that the instruction means to use, once.
+// an index carries into the next page (the 65C02 reads the instruction's
+// last byte there instead), no read of the stack before a pull, and no
+// second write (NMOS) or second read (65C02) by read-modify-write
+// instructions. The bus sees each byte that the instruction means to use,
+// once.
 //
 // Leaving those out is safe for a bus whose side effects lie above the code,
 // as the Apple II's I/O at C000 lies above RAM: each lands in the page of
 // the instruction, of the stack, or below the address the instruction means
 // (an indexed read that carries reads the page below first). A taken branch
 // is the exception, so its reads are modelled: it reads the byte after it,
-// and, when it crosses a page, its target's low byte in the page of that
-// byte, which for a branch backwards is its target plus 100. A branch at
-// BFFE thus reads C000, and back into page BF also C0xx, a soft switch (a
-// branch back to BF83 reads C083, which switches the language card). The
-// cost is a compare in the bus on each taken branch.
+// and, when it crosses a page, once more. There the NMOS 6502 reads its
+// target's low byte in the page of the byte after it, which for a branch
+// backwards is its target plus 100; the 65C02 never puts such a half-made
+// address on the bus and reads the byte after it a second time. A branch at
+// BFFE thus reads C000, and on the NMOS part a branch back into page BF also
+// C0xx, a soft switch (a branch back to BF83 reads C083, which switches the
+// language card). The cost is a compare in the bus on each taken branch.
 //
-// Timing: the base counts of the NMOS data sheet; one more when abs,X,
-// abs,Y or (zp),Y crosses a page on an instruction that only reads (stores
-// and read-modify-write instructions always take the longer count, which is
-// their base count); one more for a taken branch and another if it lands in
-// a different page from the instruction that follows it.
+// Timing: the base counts of the data sheets; one more when abs,X, abs,Y,
+// or (zp),Y crosses a page on an instruction that only reads (stores and
+// read-modify-write instructions always take the longer count, which is
+// their base count, but for the 65C02's ASL, LSR, ROL and ROR abs,X: one
+// cycle fewer unless they cross); one more for a taken branch and another if
+// it lands in a different page from the instruction that follows it. The
+// 65C02 takes one cycle more than the NMOS part for JMP (abs), and for ADC
+// and SBC in decimal mode.
 //
-// Decimal mode is the NMOS one: for valid BCD operands the result and carry
+// Decimal mode on the NMOS part: for valid BCD operands the result and carry
 // are the decimal ones; Z comes from the binary sum, and N and V from the sum
-// after the low digit's adjustment but before the high digit's, as the NMOS
-// part sets them. SBC sets every flag from the binary difference. D is left
-// alone by BRK (the CMOS part clears it; this one does not).
+// after the low digit's adjustment but before the high digit's; SBC sets
+// every flag from the binary difference. The 65C02 gives the same result and
+// carry (V as the NMOS part does), but sets N and Z from the result. BRK
+// leaves D alone on the NMOS part; the 65C02 clears it. The 65C02 also fixes
+// JMP (abs) with its pointer at the end of a page.
 #ifndef TAILPACK_MOS6502_CPU6502_STEP_H
 #define TAILPACK_MOS6502_CPU6502_STEP_H
 
 #include <array>
 #include <cstdint>
 
+#include "common/compiler.h"
 #include "mos6502/cpu6502.h"
 
 namespace mos6502 {
 namespace detail {
 
-// Base cycle count of every opcode, 0 for the 105 undocumented ones.
+// Base cycle count of every NMOS 6502 opcode, 0 for the 105 undocumented
+// ones.
 inline constexpr std::array<std::uint8_t, 256> kBaseCycles = {{
     // x0 x1 x2 x3 x4 x5 x6 x7 x8 x9 xA xB xC xD xE xF
     7, 6, 0, 0, 0, 3, 5, 0, 3, 2, 2, 0, 0, 4, 6, 0,  // 0x: BRK ORA ASL PHP
@@ -82,7 +97,43 @@ inline constexpr std::array<std::uint8_t, 256> kBaseCycles = {{
     2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 4, 7, 0,  // Fx: BEQ SBC INC SED
 }};
 
-inline constexpr std::uint16_t kStackPage = 0x0100;
+// The 65C02's: the NMOS part's where they agree, its own where they differ,
+// and its additions; 0 for the 78 opcodes it does not define (the Rockwell
+// and WDC bit instructions, WAI and STP, which the enhanced IIe's 65C02
+// lacks, among them).
+constexpr std::array<std::uint8_t, 256> cycles_of_65c02()
+{
+    std::array<std::uint8_t, 256> cycles = kBaseCycles;
+    cycles[0x6C] = 6;  // JMP (abs), which carries into the pointer's high byte
+    // ASL, ROL, LSR, ROR abs,X: one more when they cross a page. INC and DEC
+    // abs,X keep their 7.
+    cycles[0x1E] = cycles[0x3E] = cycles[0x5E] = cycles[0x7E] = 6;
+    cycles[0x80] = 2;                 // BRA, always taken: 3, and 4 across a page
+    cycles[0x64] = 3;                 // STZ zp
+    cycles[0x74] = 4;                 // STZ zp,X
+    cycles[0x9C] = 4;                 // STZ abs
+    cycles[0x9E] = 5;                 // STZ abs,X
+    cycles[0xDA] = cycles[0x5A] = 3;  // PHX, PHY
+    cycles[0xFA] = cycles[0x7A] = 4;  // PLX, PLY
+    for (const unsigned zp_indirect : {0x12u, 0x32u, 0x52u, 0x72u, 0x92u, 0xB2u, 0xD2u, 0xF2u})
+        cycles[zp_indirect] = 5;      // ORA, AND, EOR, ADC, STA, LDA, CMP, SBC (zp)
+    cycles[0x1A] = cycles[0x3A] = 2;  // INC A, DEC A
+    cycles[0x04] = cycles[0x14] = 5;  // TSB zp, TRB zp
+    cycles[0x0C] = cycles[0x1C] = 6;  // TSB abs, TRB abs
+    cycles[0x89] = 2;                 // BIT #
+    cycles[0x34] = 4;                 // BIT zp,X
+    cycles[0x3C] = 4;                 // BIT abs,X, one more across a page
+    cycles[0x7C] = 6;                 // JMP (abs,X)
+    return cycles;
+}
+inline constexpr std::array<std::uint8_t, 256> kBaseCycles65C02 = cycles_of_65c02();
+
+template <Model M>
+constexpr const std::array<std::uint8_t, 256>& base_cycles()
+{
+    return M == Model::Cmos65C02 ? kBaseCycles65C02 : kBaseCycles;
+}
+
 inline constexpr std::uint16_t kIrqVector = 0xFFFE;  // shared by IRQ and BRK
 
 // The value of a byte read as two's complement.
@@ -106,62 +157,73 @@ constexpr std::array<std::uint8_t, 256> negative_zero_flags()
 }
 inline constexpr std::array<std::uint8_t, 256> kNegativeZero = negative_zero_flags();
 
-template <class Bus>
+template <Model M, class Bus>
 struct Core {
+    static constexpr bool kCmos = M == Model::Cmos65C02;
     Bus& bus;
     std::uint16_t pc;
     std::uint8_t a, x, y, s, p;
     unsigned extra_cycles = 0;
 
     // The instruction stream.
-    [[gnu::always_inline]] std::uint8_t fetch_byte() { return bus.fetch(pc++); }
-    [[gnu::always_inline]] std::uint16_t fetch_word()
+    TAILPACK_ALWAYS_INLINE std::uint8_t fetch_byte() { return bus.fetch(pc++); }
+    TAILPACK_ALWAYS_INLINE std::uint16_t fetch_word()
     {
         const std::uint8_t low = fetch_byte();
         const std::uint8_t high = fetch_byte();
         return static_cast<std::uint16_t>(low | high << 8);
     }
 
-    [[gnu::always_inline]] std::uint8_t read(std::uint16_t address) { return bus.read(address); }
-    [[gnu::always_inline]] void write(std::uint16_t address, std::uint8_t value) { bus.write(address, value); }
+    TAILPACK_ALWAYS_INLINE std::uint8_t read(std::uint16_t address) { return bus.read(address); }
+    TAILPACK_ALWAYS_INLINE void write(std::uint16_t address, std::uint8_t value) { bus.write(address, value); }
 
     // Addressing modes: each fetches its operand and returns the effective
     // address. The _read forms charge the page-crossing cycle.
-    [[gnu::always_inline]] std::uint16_t zero_page() { return fetch_byte(); }
-    [[gnu::always_inline]] std::uint16_t zero_page_indexed(std::uint8_t index)
+    TAILPACK_ALWAYS_INLINE std::uint16_t zero_page() { return fetch_byte(); }
+    TAILPACK_ALWAYS_INLINE std::uint16_t zero_page_indexed(std::uint8_t index)
     {
         return static_cast<std::uint8_t>(fetch_byte() + index);  // stays in page zero
     }
-    [[gnu::always_inline]] std::uint16_t absolute() { return fetch_word(); }
-    [[gnu::always_inline]] std::uint16_t absolute_indexed(std::uint8_t index)
+    TAILPACK_ALWAYS_INLINE std::uint16_t absolute() { return fetch_word(); }
+    TAILPACK_ALWAYS_INLINE std::uint16_t absolute_indexed(std::uint8_t index)
     {
         return static_cast<std::uint16_t>(fetch_word() + index);
     }
-    [[gnu::always_inline]] std::uint16_t absolute_indexed_read(std::uint8_t index)
+    TAILPACK_ALWAYS_INLINE std::uint16_t absolute_indexed_read(std::uint8_t index)
     {
         const std::uint16_t base = fetch_word();
         const auto address = static_cast<std::uint16_t>(base + index);
         extra_cycles += crosses_page(base, address);
         return address;
     }
+    // abs,X for ASL, LSR, ROL and ROR, which on the 65C02 take a cycle more
+    // only when they cross a page.
+    TAILPACK_ALWAYS_INLINE std::uint16_t absolute_indexed_shift(std::uint8_t index)
+    {
+        if constexpr (kCmos)
+            return absolute_indexed_read(index);
+        return absolute_indexed(index);
+    }
     // A pointer in page zero; its high byte at 0xFF wraps to 0x00.
-    [[gnu::always_inline]] std::uint16_t zero_page_pointer(std::uint8_t location)
+    TAILPACK_ALWAYS_INLINE std::uint16_t zero_page_pointer(std::uint8_t location)
     {
         const std::uint8_t low = read(location);
         const std::uint8_t high = read(static_cast<std::uint8_t>(location + 1));
         return static_cast<std::uint16_t>(low | high << 8);
     }
     // (zp,X)
-    [[gnu::always_inline]] std::uint16_t indexed_indirect()
+    TAILPACK_ALWAYS_INLINE std::uint16_t indexed_indirect()
     {
         return zero_page_pointer(static_cast<std::uint8_t>(fetch_byte() + x));
     }
+    // (zp), the 65C02's
+    TAILPACK_ALWAYS_INLINE std::uint16_t zero_page_indirect() { return zero_page_pointer(fetch_byte()); }
     // (zp),Y
-    [[gnu::always_inline]] std::uint16_t indirect_indexed()
+    TAILPACK_ALWAYS_INLINE std::uint16_t indirect_indexed()
     {
         return static_cast<std::uint16_t>(zero_page_pointer(fetch_byte()) + y);
     }
-    [[gnu::always_inline]] std::uint16_t indirect_indexed_read()
+    TAILPACK_ALWAYS_INLINE std::uint16_t indirect_indexed_read()
     {
         const std::uint16_t base = zero_page_pointer(fetch_byte());
         const auto address = static_cast<std::uint16_t>(base + y);
@@ -170,25 +232,25 @@ struct Core {
     }
 
     // Flags.
-    [[gnu::always_inline]] void set_flag(std::uint8_t flag, bool on)
+    TAILPACK_ALWAYS_INLINE void set_flag(std::uint8_t flag, bool on)
     {
         p = static_cast<std::uint8_t>(on ? p | flag : p & ~flag);
     }
-    [[gnu::always_inline]] std::uint8_t set_nz(std::uint8_t value)
+    TAILPACK_ALWAYS_INLINE std::uint8_t set_nz(std::uint8_t value)
     {
         p = static_cast<std::uint8_t>((p & ~(FlagNegative | FlagZero)) | kNegativeZero[value]);
         return value;
     }
 
     // The stack: page one, S pointing at the next free byte.
-    [[gnu::always_inline]] void push(std::uint8_t value) { write(static_cast<std::uint16_t>(kStackPage | s--), value); }
-    [[gnu::always_inline]] std::uint8_t pull() { return read(static_cast<std::uint16_t>(kStackPage | ++s)); }
-    [[gnu::always_inline]] void push_word(std::uint16_t value)
+    TAILPACK_ALWAYS_INLINE void push(std::uint8_t value) { write(static_cast<std::uint16_t>(kStackPage | s--), value); }
+    TAILPACK_ALWAYS_INLINE std::uint8_t pull() { return read(static_cast<std::uint16_t>(kStackPage | ++s)); }
+    TAILPACK_ALWAYS_INLINE void push_word(std::uint16_t value)
     {
         push(static_cast<std::uint8_t>(value >> 8));
         push(static_cast<std::uint8_t>(value));
     }
-    [[gnu::always_inline]] std::uint16_t pull_word()
+    TAILPACK_ALWAYS_INLINE std::uint16_t pull_word()
     {
         const std::uint8_t low = pull();
         const std::uint8_t high = pull();
@@ -196,14 +258,14 @@ struct Core {
     }
     // P as it is pushed, and as it is taken back: B exists only on the stack,
     // bit 5 always reads as 1.
-    [[gnu::always_inline]] std::uint8_t pushed_status() const
+    TAILPACK_ALWAYS_INLINE std::uint8_t pushed_status() const
     {
         return static_cast<std::uint8_t>(p | FlagBreak | FlagUnused);
     }
-    [[gnu::always_inline]] void pull_status() { p = static_cast<std::uint8_t>((pull() & ~FlagBreak) | FlagUnused); }
+    TAILPACK_ALWAYS_INLINE void pull_status() { p = static_cast<std::uint8_t>((pull() & ~FlagBreak) | FlagUnused); }
 
     // Operations.
-    [[gnu::always_inline]] void adc(std::uint8_t value)
+    TAILPACK_ALWAYS_INLINE void adc(std::uint8_t value)
     {
         const int carry = p & FlagCarry;
         const int binary = a + value + carry;
@@ -218,15 +280,21 @@ struct Core {
             low = ((low + 0x06) & 0x0F) + 0x10;
         int sum = (a & 0xF0) + (value & 0xF0) + low;
         const int signed_sum = signed_value(a & 0xF0) + signed_value(value & 0xF0) + low;
-        set_flag(FlagZero, (binary & 0xFF) == 0);
-        set_flag(FlagNegative, (sum & 0x80) != 0);
+        if constexpr (!kCmos) {
+            set_flag(FlagZero, (binary & 0xFF) == 0);
+            set_flag(FlagNegative, (sum & 0x80) != 0);
+        }
         set_flag(FlagOverflow, signed_sum < -128 || signed_sum > 127);
         if (sum >= 0xA0)
             sum += 0x60;
         set_flag(FlagCarry, sum > 0xFF);
         a = static_cast<std::uint8_t>(sum);
+        if constexpr (kCmos) {
+            set_nz(a);
+            ++extra_cycles;
+        }
     }
-    [[gnu::always_inline]] void sbc(std::uint8_t value)
+    TAILPACK_ALWAYS_INLINE void sbc(std::uint8_t value)
     {
         const int borrow = ~p & FlagCarry;
         const int binary = a - value - borrow;
@@ -237,6 +305,17 @@ struct Core {
             a = static_cast<std::uint8_t>(binary);
             return;
         }
+        if constexpr (kCmos) {
+            // The 65C02 adjusts the whole difference, then its low digit.
+            int difference = binary;
+            if (difference < 0)
+                difference -= 0x60;
+            if ((a & 0x0F) - (value & 0x0F) - borrow < 0)
+                difference -= 0x06;
+            a = set_nz(static_cast<std::uint8_t>(difference & 0xFF));
+            ++extra_cycles;
+            return;
+        }
         int low = (a & 0x0F) - (value & 0x0F) - borrow;
         if (low < 0)
             low = ((low - 0x06) & 0x0F) - 0x10;
@@ -245,45 +324,61 @@ struct Core {
             difference -= 0x60;
         a = static_cast<std::uint8_t>(difference & 0xFF);
     }
-    [[gnu::always_inline]] void compare(std::uint8_t reg, std::uint8_t value)
+    TAILPACK_ALWAYS_INLINE void compare(std::uint8_t reg, std::uint8_t value)
     {
         set_flag(FlagCarry, reg >= value);
         set_nz(static_cast<std::uint8_t>(reg - value));
     }
-    [[gnu::always_inline]] void bit(std::uint8_t value)
+    TAILPACK_ALWAYS_INLINE void bit(std::uint8_t value)
     {
         p = static_cast<std::uint8_t>((p & ~(FlagNegative | FlagOverflow | FlagZero)) |
                                       (value & (FlagNegative | FlagOverflow)) | ((a & value) == 0 ? FlagZero : 0));
     }
-    [[gnu::always_inline]] std::uint8_t asl(std::uint8_t value)
+    // BIT #, the 65C02's, sets only Z.
+    TAILPACK_ALWAYS_INLINE void bit_immediate(std::uint8_t value) { set_flag(FlagZero, (a & value) == 0); }
+    // TSB and TRB, the 65C02's: Z as BIT sets it, then A's bits set or
+    // cleared in memory.
+    TAILPACK_ALWAYS_INLINE void test_and_set(std::uint16_t address)
+    {
+        const std::uint8_t value = read(address);
+        set_flag(FlagZero, (a & value) == 0);
+        write(address, static_cast<std::uint8_t>(value | a));
+    }
+    TAILPACK_ALWAYS_INLINE void test_and_reset(std::uint16_t address)
+    {
+        const std::uint8_t value = read(address);
+        set_flag(FlagZero, (a & value) == 0);
+        write(address, static_cast<std::uint8_t>(value & ~a));
+    }
+    TAILPACK_ALWAYS_INLINE std::uint8_t asl(std::uint8_t value)
     {
         set_flag(FlagCarry, (value & 0x80) != 0);
         return set_nz(static_cast<std::uint8_t>(value << 1));
     }
-    [[gnu::always_inline]] std::uint8_t lsr(std::uint8_t value)
+    TAILPACK_ALWAYS_INLINE std::uint8_t lsr(std::uint8_t value)
     {
         set_flag(FlagCarry, (value & 0x01) != 0);
         return set_nz(static_cast<std::uint8_t>(value >> 1));
     }
-    [[gnu::always_inline]] std::uint8_t rol(std::uint8_t value)
+    TAILPACK_ALWAYS_INLINE std::uint8_t rol(std::uint8_t value)
     {
         const int carry = p & FlagCarry;
         set_flag(FlagCarry, (value & 0x80) != 0);
         return set_nz(static_cast<std::uint8_t>(value << 1 | carry));
     }
-    [[gnu::always_inline]] std::uint8_t ror(std::uint8_t value)
+    TAILPACK_ALWAYS_INLINE std::uint8_t ror(std::uint8_t value)
     {
         const int carry = p & FlagCarry;
         set_flag(FlagCarry, (value & 0x01) != 0);
         return set_nz(static_cast<std::uint8_t>(value >> 1 | carry << 7));
     }
-    [[gnu::always_inline]] std::uint8_t inc(std::uint8_t value) { return set_nz(static_cast<std::uint8_t>(value + 1)); }
-    [[gnu::always_inline]] std::uint8_t dec(std::uint8_t value) { return set_nz(static_cast<std::uint8_t>(value - 1)); }
+    TAILPACK_ALWAYS_INLINE std::uint8_t inc(std::uint8_t value) { return set_nz(static_cast<std::uint8_t>(value + 1)); }
+    TAILPACK_ALWAYS_INLINE std::uint8_t dec(std::uint8_t value) { return set_nz(static_cast<std::uint8_t>(value - 1)); }
 
     // Read-modify-write on memory: one read, one write. The kind of change
     // is a constant at every call, so the switch folds away.
     enum class Change { ShiftLeft, ShiftRight, RotateLeft, RotateRight, Increment, Decrement };
-    [[gnu::always_inline]] void modify(std::uint16_t address, Change change)
+    TAILPACK_ALWAYS_INLINE void modify(std::uint16_t address, Change change)
     {
         const std::uint8_t value = read(address);
         switch (change) {
@@ -297,10 +392,11 @@ struct Core {
     }
 
     // A taken branch reads the byte after it while it adds the offset and,
-    // when the target lies in another page, the target's low byte in the
-    // page of the byte after it, before the carry is fixed: the NMOS part's
-    // dummy reads, which the bus sees.
-    [[gnu::always_inline]] void branch(bool taken)
+    // when the target lies in another page, reads once more while it fixes
+    // the carry: on the NMOS part the target's low byte in the page of the
+    // byte after it, on the 65C02 the byte after it again. The bus sees
+    // these dummy reads.
+    TAILPACK_ALWAYS_INLINE void branch(bool taken)
     {
         const int offset = signed_value(fetch_byte());
         if (!taken)
@@ -308,23 +404,30 @@ struct Core {
         const auto target = static_cast<std::uint16_t>(pc + offset);
         bus.dummy_read(pc);
         const bool crosses = crosses_page(pc, target);
-        if (crosses)
-            bus.dummy_read(static_cast<std::uint16_t>((pc & 0xFF00) | (target & 0x00FF)));
+        if (crosses) {
+            if constexpr (kCmos)
+                bus.dummy_read(pc);
+            else
+                bus.dummy_read(static_cast<std::uint16_t>((pc & 0xFF00) | (target & 0x00FF)));
+        }
         extra_cycles += crosses ? 2u : 1u;
         pc = target;
     }
 
     // The cycles of the instruction that has run: its base count, a
     // constant at each call, and the penalties it ran into.
-    [[gnu::always_inline]] unsigned took(std::uint8_t opcode) const { return kBaseCycles[opcode] + extra_cycles; }
+    TAILPACK_ALWAYS_INLINE unsigned took(std::uint8_t opcode) const { return base_cycles<M>()[opcode] + extra_cycles; }
 
     // Runs the instruction whose opcode has been fetched and returns its
-    // cycles; 0, having done nothing, for an undocumented opcode.
-    [[gnu::always_inline]] inline unsigned execute(std::uint8_t opcode);
+    // cycles; 0, having done nothing, for an opcode the model does not
+    // define.
+    TAILPACK_ALWAYS_INLINE inline unsigned execute(std::uint8_t opcode);
+    // The same for the opcodes that the 65C02 adds: 0 on the NMOS part.
+    TAILPACK_ALWAYS_INLINE inline unsigned execute_added(std::uint8_t opcode);
 };
 
-template <class Bus>
-unsigned Core<Bus>::execute(std::uint8_t opcode)
+template <Model M, class Bus>
+unsigned Core<M, Bus>::execute(std::uint8_t opcode)
 {
     switch (opcode) {
     // Loads.
@@ -437,22 +540,22 @@ unsigned Core<Bus>::execute(std::uint8_t opcode)
     case 0x06: modify(zero_page(), Change::ShiftLeft); return took(0x06);
     case 0x16: modify(zero_page_indexed(x), Change::ShiftLeft); return took(0x16);
     case 0x0E: modify(absolute(), Change::ShiftLeft); return took(0x0E);
-    case 0x1E: modify(absolute_indexed(x), Change::ShiftLeft); return took(0x1E);
+    case 0x1E: modify(absolute_indexed_shift(x), Change::ShiftLeft); return took(0x1E);
     case 0x4A: a = lsr(a); return took(0x4A);
     case 0x46: modify(zero_page(), Change::ShiftRight); return took(0x46);
     case 0x56: modify(zero_page_indexed(x), Change::ShiftRight); return took(0x56);
     case 0x4E: modify(absolute(), Change::ShiftRight); return took(0x4E);
-    case 0x5E: modify(absolute_indexed(x), Change::ShiftRight); return took(0x5E);
+    case 0x5E: modify(absolute_indexed_shift(x), Change::ShiftRight); return took(0x5E);
     case 0x2A: a = rol(a); return took(0x2A);
     case 0x26: modify(zero_page(), Change::RotateLeft); return took(0x26);
     case 0x36: modify(zero_page_indexed(x), Change::RotateLeft); return took(0x36);
     case 0x2E: modify(absolute(), Change::RotateLeft); return took(0x2E);
-    case 0x3E: modify(absolute_indexed(x), Change::RotateLeft); return took(0x3E);
+    case 0x3E: modify(absolute_indexed_shift(x), Change::RotateLeft); return took(0x3E);
     case 0x6A: a = ror(a); return took(0x6A);
     case 0x66: modify(zero_page(), Change::RotateRight); return took(0x66);
     case 0x76: modify(zero_page_indexed(x), Change::RotateRight); return took(0x76);
     case 0x6E: modify(absolute(), Change::RotateRight); return took(0x6E);
-    case 0x7E: modify(absolute_indexed(x), Change::RotateRight); return took(0x7E);
+    case 0x7E: modify(absolute_indexed_shift(x), Change::RotateRight); return took(0x7E);
     case 0xE6: modify(zero_page(), Change::Increment); return took(0xE6);
     case 0xF6: modify(zero_page_indexed(x), Change::Increment); return took(0xF6);
     case 0xEE: modify(absolute(), Change::Increment); return took(0xEE);
@@ -489,10 +592,13 @@ unsigned Core<Bus>::execute(std::uint8_t opcode)
     case 0x4C: pc = absolute(); return took(0x4C);
     case 0x6C: {
         // The NMOS part does not carry into the pointer's high byte:
-        // JMP (0x30FF) takes its target from 0x30FF and 0x3000.
+        // JMP (0x30FF) takes its target from 0x30FF and 0x3000. The 65C02
+        // takes it from 0x30FF and 0x3100.
         const std::uint16_t pointer = absolute();
         const std::uint8_t low = read(pointer);
-        const std::uint8_t high = read(static_cast<std::uint16_t>((pointer & 0xFF00) | ((pointer + 1) & 0x00FF)));
+        const auto next =
+            static_cast<std::uint16_t>(kCmos ? pointer + 1 : (pointer & 0xFF00) | ((pointer + 1) & 0x00FF));
+        const std::uint8_t high = read(next);
         pc = static_cast<std::uint16_t>(low | high << 8);
         return took(0x6C);
     }
@@ -514,6 +620,8 @@ unsigned Core<Bus>::execute(std::uint8_t opcode)
         push_word(static_cast<std::uint16_t>(pc + 1));
         push(pushed_status());
         set_flag(FlagInterrupt, true);
+        if constexpr (kCmos)
+            set_flag(FlagDecimal, false);
         const std::uint8_t low = read(kIrqVector);
         const std::uint8_t high = read(kIrqVector + 1);
         pc = static_cast<std::uint16_t>(low | high << 8);
@@ -521,7 +629,64 @@ unsigned Core<Bus>::execute(std::uint8_t opcode)
     }
     case 0xEA: return took(0xEA);  // NOP
 
-    default: return 0;
+    default: return execute_added(opcode);
+    }
+}
+
+template <Model M, class Bus>
+unsigned Core<M, Bus>::execute_added(std::uint8_t opcode)
+{
+    if constexpr (!kCmos) {
+        static_cast<void>(opcode);
+        return 0;
+    } else {
+        switch (opcode) {
+        case 0x80:
+            branch(true);
+            return took(0x80);  // BRA
+
+        // Stores of zero, and the stack for X and Y.
+        case 0x64: write(zero_page(), 0); return took(0x64);
+        case 0x74: write(zero_page_indexed(x), 0); return took(0x74);
+        case 0x9C: write(absolute(), 0); return took(0x9C);
+        case 0x9E: write(absolute_indexed(x), 0); return took(0x9E);
+        case 0xDA: push(x); return took(0xDA);
+        case 0x5A: push(y); return took(0x5A);
+        case 0xFA: x = set_nz(pull()); return took(0xFA);
+        case 0x7A: y = set_nz(pull()); return took(0x7A);
+
+        // (zp), without an index.
+        case 0x12: a = set_nz(a | read(zero_page_indirect())); return took(0x12);
+        case 0x32: a = set_nz(a & read(zero_page_indirect())); return took(0x32);
+        case 0x52: a = set_nz(a ^ read(zero_page_indirect())); return took(0x52);
+        case 0x72: adc(read(zero_page_indirect())); return took(0x72);
+        case 0x92: write(zero_page_indirect(), a); return took(0x92);
+        case 0xB2: a = set_nz(read(zero_page_indirect())); return took(0xB2);
+        case 0xD2: compare(a, read(zero_page_indirect())); return took(0xD2);
+        case 0xF2: sbc(read(zero_page_indirect())); return took(0xF2);
+
+        // The accumulator's INC and DEC, TSB, TRB and the new BIT modes.
+        case 0x1A: a = inc(a); return took(0x1A);
+        case 0x3A: a = dec(a); return took(0x3A);
+        case 0x04: test_and_set(zero_page()); return took(0x04);
+        case 0x0C: test_and_set(absolute()); return took(0x0C);
+        case 0x14: test_and_reset(zero_page()); return took(0x14);
+        case 0x1C: test_and_reset(absolute()); return took(0x1C);
+        case 0x89: bit_immediate(fetch_byte()); return took(0x89);
+        case 0x34: bit(read(zero_page_indexed(x))); return took(0x34);
+        case 0x3C: bit(read(absolute_indexed_read(x))); return took(0x3C);
+
+        case 0x7C: {
+            // JMP (abs,X): the pointer is the operand plus X, carried.
+            const std::uint16_t pointer = absolute_indexed(x);
+            const std::uint8_t low = read(pointer);
+            const std::uint8_t high = read(static_cast<std::uint16_t>(pointer + 1));
+            pc = static_cast<std::uint16_t>(low | high << 8);
+            return took(0x7C);
+        }
+
+        default: return 0;
+        }
     }
 }
 
@@ -530,12 +695,12 @@ unsigned Core<Bus>::execute(std::uint8_t opcode)
 // Flattened: GCC otherwise stops inlining the helpers once a translation
 // unit holds a few instantiations of this switch. Everything the bus calls is
 // inlined too, so a bus keeps its rare slow paths (reports, errors) in
-// functions defined in another file or marked [[gnu::noinline]].
-template <class Bus>
-[[gnu::flatten]] StepStatus step(Cpu& cpu, Bus& bus)
+// functions defined in another file.
+template <Model M, class Bus>
+TAILPACK_FLATTEN StepStatus step(Cpu& cpu, Bus& bus)
 {
     const std::uint8_t opcode = bus.fetch(cpu.pc);
-    detail::Core<Bus> core{bus, static_cast<std::uint16_t>(cpu.pc + 1), cpu.a, cpu.x, cpu.y, cpu.s, cpu.p};
+    detail::Core<M, Bus> core{bus, static_cast<std::uint16_t>(cpu.pc + 1), cpu.a, cpu.x, cpu.y, cpu.s, cpu.p};
     // The two counters are updated in different blocks on purpose: stored
     // together, compilers merge them into one 16-byte vector store, and a
     // caller that then reads cpu.instructions (a step limit) waits for that

@@ -63,6 +63,17 @@ TEST(ParseTail, EveryOutcomeWithItsMessages)
     }
 }
 
+TEST(ParseTail, SaysWhenARefusedTagIsHexadecimalAboveRam)
+{
+    std::string messages;
+    for (const char* source : {"GAME#06C000", "GAME#06ffff", "GAME#FCD000"}) {
+        EXPECT_TRUE(parse_capturing(source, messages).above_ram) << source;
+    }
+    for (const char* source : {"GAME#0608G0", "GAME#06 800", "GAME#06BFFF", "GAME#06C00"}) {
+        EXPECT_FALSE(parse_capturing(source, messages).above_ram) << source;
+    }
+}
+
 TEST(ParseHex, DigitsOfEitherCaseAndNothingElse)
 {
     const std::vector<std::pair<const char*, std::optional<std::uint32_t>>> cases = {

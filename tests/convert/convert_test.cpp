@@ -16,13 +16,39 @@ TEST(MakeOutputName, UpperCasesLettersTurnsUnderscoresIntoSpacesAndAddsTheTail)
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"my_game", "MY GAME#fc0801"},
         {"Space-Race.2", "SPACE-RACE.2#fc0801"},
-        {"out/demo", "OUT/DEMO#fc0801"},
+        {"out/demo", "out/DEMO#fc0801"},  // the folders as written
+        {"/tmp/out/my_game", "/tmp/out/MY GAME#fc0801"},
+        {"../my_dir/a_b", "../my_dir/A B#fc0801"},
+        {"dist/", "dist/#fc0801"},
         {"DEMO#fc0801", "DEMO#FC0801#fc0801"},
         {"", "#fc0801"},
         {"-s", "-S#fc0801"},
         {"\xc3\xa9t\xc3\xa9_\x7f", "\xc3\xa9T\xc3\xa9 \x7f#fc0801"},  // only a-z change
         {std::string(600, 'a'), std::string(600, 'A') + "#fc0801"},
     };
+    for (const auto& [base_name, expected] : cases) {
+        SCOPED_TRACE(base_name);
+        EXPECT_EQ(make_output_name(base_name), expected);
+    }
+}
+
+TEST(MakeOutputName, TheLastComponentIsWhatFollowsTheSystemsLastSeparator)
+{
+#ifdef _WIN32
+    // Windows also separates with "\", and "C:" is a drive's current folder.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"out\\hello", "out\\HELLO#fc0801"}, {"out\\sub/my_game", "out\\sub/MY GAME#fc0801"},
+        {"C:hello", "C:HELLO#fc0801"},       {"C:\\out\\hello", "C:\\out\\HELLO#fc0801"},
+        {"out\\", "out\\#fc0801"},
+    };
+#else
+    // A backslash is a character of the name like any other.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"out\\hello", "OUT\\HELLO#fc0801"},
+        {"dir/out\\hello", "dir/OUT\\HELLO#fc0801"},
+        {"c:hello", "C:HELLO#fc0801"},
+    };
+#endif
     for (const auto& [base_name, expected] : cases) {
         SCOPED_TRACE(base_name);
         EXPECT_EQ(make_output_name(base_name), expected);
@@ -117,7 +143,7 @@ TEST(EntryBrkWarning, OnlyWhenTheEntryLiesInsideTheImageAndHoldsZero)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(entry_brk_warning({c.image, c.staged}), c.warning);
+        EXPECT_EQ(entry_brk_warning({c.image, c.staged, {}}), c.warning);
     }
 }
 

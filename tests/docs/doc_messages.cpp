@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 namespace docs {
 
@@ -404,7 +406,192 @@ bool fills_placeholder(const std::string& name, std::string_view text)
     if (name == "TAG") {
         return text.size() == 4 && all_of(text, on_one_line);
     }
+    // Any text, but never across a ":" or a sentence's end.
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const char c = text[index];
+        if (c == ':' || ((c == '.' || c == '!' || c == '?') && (index + 1 == text.size() || text[index + 1] == ' '))) {
+            return false;
+        }
+    }
     return is_placeholder(name) && !text.empty() && all_of(text, on_one_line);
+}
+
+Pattern format_pattern(const std::string& format)
+{
+    Pattern pattern;
+    bool new_piece = false;
+    for (std::size_t index = 0; index < format.size(); ++index) {
+        if (format[index] != '%') {
+            append(pattern.pieces, format[index], false, new_piece);
+            continue;
+        }
+        if (index + 1 < format.size() && format[index + 1] == '%') {
+            append(pattern.pieces, '%', false, new_piece);
+            ++index;
+            continue;
+        }
+        // Flags, width, precision and length, then the conversion's letter.
+        const std::size_t end = format.find_first_not_of("-+ #0123456789.hljztL", index + 1);
+        const std::size_t last = end == std::string::npos ? format.size() - 1 : end;
+        pattern.pieces.push_back(Piece{format.substr(index, last - index + 1), true});
+        new_piece = true;
+        index = last;
+    }
+    return pattern;
+}
+
+namespace {
+
+bool is_letter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
+Pattern readme_pattern(const std::string& text)
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all = {"<system error>", "<signal name>"};
+        for (const char* name : {"AAAAAAAA", "REASON", "RANGES", "SOURCE", "NAME", "TEMP", "XXXX", "YYYY", "ZZZZ",
+                                 "SSSS", "AAAA", "TTTT", "TAG", "TT", "N", "M", "K", "C", "T"}) {
+            all.push_back(name);
+        }
+        return all;
+    }();
+    Pattern pattern;
+    bool new_piece = false;
+    std::size_t index = 0;
+    while (index < text.size()) {
+        const bool after_letter =
+            index > 0 && is_letter(text[index - 1]) && !(text[index - 1] == 'x' && index > 1 && text[index - 2] == '0');
+        bool found = false;
+        for (const std::string& name : names) {
+            const std::size_t end = index + name.size();
+            if (after_letter || text.compare(index, name.size(), name) != 0 ||
+                (end < text.size() && (is_letter(text[end]) || (text[end] >= '0' && text[end] <= '9')))) {
+                continue;
+            }
+            pattern.pieces.push_back(Piece{name, true});
+            new_piece = true;
+            index = end;
+            found = true;
+            break;
+        }
+        if (!found) {
+            append(pattern.pieces, text[index], false, new_piece);
+            ++index;
+        }
+    }
+    return pattern;
+}
+
+namespace {
+
+// A pattern as a row of characters and holes, one hole for each
+// placeholder or conversion.
+struct Token {
+    bool hole = false;
+    char c = '\0';
+    const std::string* name = nullptr;  // of a hole
+};
+
+std::vector<Token> tokens_of(const Pattern& pattern)
+{
+    std::vector<Token> tokens;
+    for (const Piece& piece : pattern.pieces) {
+        if (piece.placeholder) {
+            tokens.push_back(Token{true, '\0', &piece.text});
+            continue;
+        }
+        for (const char c : piece.text) {
+            tokens.push_back(Token{false, c, nullptr});
+        }
+    }
+    return tokens;
+}
+
+// Whether the document's character at `index` is one that no hole may stand
+// for: a ":", a line break, or a sentence's end.
+bool ends_a_part(const std::vector<Token>& document, std::size_t index)
+{
+    const Token& token = document[index];
+    if (token.hole) {
+        return false;
+    }
+    if (token.c == ':' || token.c == '\n') {
+        return true;
+    }
+    const bool last = index + 1 == document.size();
+    return (token.c == '.' || token.c == '!' || token.c == '?') &&
+           (last || (!document[index + 1].hole && document[index + 1].c == ' '));
+}
+
+class Agreement {
+public:
+    Agreement(const Pattern& code, const Pattern& document) : code_(tokens_of(code)), document_(tokens_of(document)) {}
+    bool from(std::size_t i, std::size_t j)
+    {
+        const auto key = std::make_pair(i, j);
+        const auto known = seen_.find(key);
+        if (known != seen_.end()) {
+            return known->second;
+        }
+        const bool result = decide(i, j);
+        seen_[key] = result;
+        return result;
+    }
+
+private:
+    bool decide(std::size_t i, std::size_t j)
+    {
+        if (i == code_.size() || j == document_.size()) {
+            return i == code_.size() && j == document_.size();
+        }
+        const Token& code = code_[i];
+        const Token& document = document_[j];
+        if (!code.hole && !document.hole && code.c == document.c && from(i + 1, j + 1)) {
+            return true;
+        }
+        if (code.hole) {
+            // The conversion stands for the document's text up to a ":" or a
+            // sentence's end.
+            for (std::size_t end = j; end < document_.size() && !ends_a_part(document_, end); ++end) {
+                if (from(i + 1, end + 1)) {
+                    return true;
+                }
+            }
+        }
+        if (document.hole) {
+            // The placeholder stands for conversions of the code, or for its
+            // own name written out.
+            for (std::size_t end = i; end < code_.size() && code_[end].hole; ++end) {
+                if (from(end + 1, j + 1)) {
+                    return true;
+                }
+            }
+            const std::string& name = *document.name;
+            std::size_t end = i;
+            while (end < code_.size() && end - i < name.size() && !code_[end].hole && code_[end].c == name[end - i]) {
+                ++end;
+            }
+            if (end - i == name.size() && from(end, j + 1)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<Token> code_;
+    std::vector<Token> document_;
+    std::map<std::pair<std::size_t, std::size_t>, bool> seen_;
+};
+
+}  // namespace
+
+bool fixed_text_agrees(const Pattern& code_line, const Pattern& document)
+{
+    return Agreement(code_line, document).from(0, 0);
 }
 
 bool documents(const Pattern& message, const std::string& text)

@@ -56,11 +56,32 @@ Found<std::string> string_literals(const std::string& source);
 bool is_placeholder(const std::string& name);
 
 // Whether text is what the tool can put in the placeholder's place: one
-// word for NAME, SOURCE, TEMP and PATH; a number for N, M, K and C; four
+// word for NAME, SOURCE and TEMP; a number for N, M, K and C; four
 // hexadecimal digits for XXXX, YYYY, ZZZZ, SSSS and AAAA, two for TT;
 // seconds such as 0.5 for T; four characters for TAG; any text on one line
-// for REASON, RANGES and the system's texts in angle brackets.
+// for REASON, RANGES and the system's texts in angle brackets, but never
+// across a ":" or a sentence's end.
 bool fills_placeholder(const std::string& name, std::string_view text);
+
+// A line of a message as the code writes it, a printf format: its fixed
+// text, and each conversion ("%s", "%04X", "%zu") a placeholder piece;
+// "%%" is a "%" of the text.
+Pattern format_pattern(const std::string& format);
+
+// A message as the README writes it, with its placeholders found: each
+// placeholder name of is_placeholder (or "<system error>", "<signal name>")
+// that no letter or digit follows and no letter precedes, except the "x" of
+// "0x" ("0xSSSS", "#06XXXX", "TEMP/program.out", "NAME#fc0801").
+Pattern readme_pattern(const std::string& text);
+
+// Whether a line of the code's message and a message of a document agree on
+// their fixed text: the characters outside placeholders are the same, in
+// order, where each conversion of the code stands for one or more
+// characters or placeholders of the document, and each placeholder of the
+// document for one or more conversions of the code or for its own name
+// written out. Neither ever stands for a ":", a line break or the end of a
+// sentence (".", "!" or "?" before a space or at the end).
+bool fixed_text_agrees(const Pattern& code_line, const Pattern& document);
 
 // Whether the message documents text, a line of what the tool prints: text
 // is part of the message as the README writes it (a piece of the message

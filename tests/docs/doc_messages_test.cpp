@@ -4,7 +4,10 @@
 // message added to the tests fails here until both documents say it. The
 // readers are tested first, on small documents of their own.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "docs/doc_messages.h"
+#include "texts/message_catalogue.h"
 
 namespace docs {
 namespace {
@@ -125,6 +129,8 @@ TEST(DocMessages, AMessageDocumentsAPieceOfItOrItsWholeTextWithPlaceholdersFille
         {system_error, "prog: No such file or directory", true},
         {system_error, "tailpack needs exomizer: see its README.", false},
         {system_error, "a/b: c\nd", false},
+        {system_error, "a: b: c", false},      // never across a ":"
+        {system_error, "a: One. Two", false},  // or a sentence's end
         {address, "loads at 0C00, past FF in 0.041 s", true},
         {address, "loads at 0c00, past FF in 0.041 s", false},
         {address, "loads at 0C00, past F in 0.041 s", false},
@@ -137,6 +143,77 @@ TEST(DocMessages, AMessageDocumentsAPieceOfItOrItsWholeTextWithPlaceholdersFille
     }
     EXPECT_FALSE(is_placeholder("FOO"));
     EXPECT_FALSE(fills_placeholder("FOO", "x"));
+}
+
+TEST(DocMessages, ReadsTheCodesFormatsAndTheReadmesPlaceholders)
+{
+    const Pattern format = format_pattern("Got %s, %04X and %zu%% of %llu.");
+    ASSERT_EQ(format.pieces.size(), 9u);
+    EXPECT_EQ(format.pieces[1].text, "%s");
+    EXPECT_TRUE(format.pieces[3].placeholder);
+    EXPECT_EQ(format.pieces[3].text, "%04X");
+    EXPECT_EQ(format.pieces[6].text, "% of ");
+    EXPECT_EQ(format.pieces[7].text, "%llu");
+    EXPECT_EQ(format_pattern("%s%s").pieces.size(), 2u);
+
+    struct Case {
+        const char* text;
+        std::vector<std::string> placeholders;
+    };
+    const Case cases[] = {
+        {"Executing: exomizer sfx 0xSSSS -n -o TEMP/program.out", {"SSSS", "TEMP"}},
+        {"name it SOURCE#06XXXX.", {"SOURCE", "XXXX"}},
+        {"Wrote 'NAME#fc0801' (N bytes, T s).", {"NAME", "N", "T"}},
+        {"SOURCE: <system error>", {"SOURCE", "<system error>"}},
+        {"The C64 at C000, Then NAMES and TEMPO, BFFF", {}},
+        {"TTTT and AAAAAAAA, TT", {"TTTT", "AAAAAAAA", "TT"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> found;
+        for (const Piece& piece : readme_pattern(c.text).pieces) {
+            if (piece.placeholder) {
+                found.push_back(piece.text);
+            }
+        }
+        EXPECT_EQ(found, c.placeholders) << c.text;
+        EXPECT_EQ(readme_pattern(c.text).plain(), c.text);
+    }
+}
+
+TEST(DocMessages, TheCodesFixedTextAgreesWithADocumentsOnlyWhereNoHoleCrossesAColonOrASentence)
+{
+    struct Case {
+        const char* code;
+        const char* document;
+        bool agree;
+    };
+    const Case cases[] = {
+        {"Wrote '%s' (%zu bytes).", "Wrote 'NAME#fc0801' (N bytes).", true},
+        {"Got %s from the output file.", "Got N bytes from the output file.", true},
+        {"Executing: %s", "Executing: exomizer sfx 0xSSSS -n -o TEMP/program.out TEMP/program.inp", true},
+        {"%s: %s", "SOURCE: <system error>", true},
+        {"Set TEMP to a folder of your own.", "Set TEMP to a folder of your own.", true},
+        {"Verification failed: %s.", "Verification failed: REASON.", true},
+        {"at %04X (%llu cycles, %s s on a 1.023 MHz Apple II).", "at SSSS (C cycles, T s on a 1.023 MHz Apple II).",
+         true},
+        // A changed word, whichever side.
+        {"Wrote '%s' (%zu byte).", "Wrote 'NAME#fc0801' (N bytes).", false},
+        {"Got %s from the output file.", "Got N bytes from the input file.", false},
+        // A placeholder stands for conversions or its own name, no other text.
+        {"usage: tailpack [-s] FILENAME#06addr BASENAME", "SOURCE: <system error>", false},
+        {"Is 'TEMP' writable?", "Is 'TEMP' writable?", true},
+        {"Is 'tmp' writable?", "Is 'TEMP' writable?", false},
+        // A conversion never stands for a ":" or the end of a sentence.
+        {"Executing: %s", "Executing: exomizer: sfx", false},
+        {"%s", "First sentence. Second one.", false},
+        {"%s", "Not there!", false},
+        {"%s.", "Loads at 0C00.", true},
+        {"Wrote %s", "Wrote ", false},  // a conversion stands for something
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fixed_text_agrees(format_pattern(c.code), readme_pattern(c.document)), c.agree)
+            << c.code << " / " << c.document;
+    }
 }
 
 TEST(DocMessages, EveryPlaceholderOfTheManualPageIsOneTheCheckKnows)
@@ -201,6 +278,90 @@ TEST(DocMessages, EveryTextTheEndToEndTestsExpectIsInTheDocuments)
                                        "man/tailpack.1's DIAGNOSTICS, with its placeholders";
         }
     }
+}
+
+// The lines of a message of the catalogue as the documents write them:
+// "WARNING: " before a warning, and without the indentation of a second
+// line, which the documents say in words.
+std::vector<std::string> documented_lines(const texts::Message& message)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(std::string(message.stream == texts::Stream::Warning ? "WARNING: " : "") +
+                              message.format);
+    std::string line;
+    while (std::getline(stream, line)) {
+        line.erase(0, line.find_first_not_of(' '));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(DocMessages, EveryMessageOfTheCatalogueIsInTheReadmeAndTheManualPageWithTheSameFixedText)
+{
+    const Found<std::string> readme = readme_messages(read_whole(README_PATH));
+    const Found<Pattern> manual = manual_messages(read_whole(MANUAL_PATH));
+    ASSERT_EQ(readme.error, "") << README_PATH;
+    ASSERT_EQ(manual.error, "") << MANUAL_PATH;
+    for (const texts::Message& message : texts::kCatalogue) {
+        for (const std::string& line : documented_lines(message)) {
+            const Pattern code = format_pattern(line);
+            bool in_readme = false;
+            for (const std::string& text : readme.items) {
+                in_readme = in_readme || fixed_text_agrees(code, readme_pattern(text));
+            }
+            bool in_manual = false;
+            for (const Pattern& pattern : manual.items) {
+                in_manual = in_manual || fixed_text_agrees(code, pattern);
+            }
+            EXPECT_TRUE(in_readme) << "the message " << message.name << " (src/texts/message_catalogue.h), \"" << line
+                                   << "\", is not in README.md's table of messages: write it there, in the first "
+                                      "column, with a placeholder for each conversion";
+            EXPECT_TRUE(in_manual) << "the message " << message.name << " (src/texts/message_catalogue.h), \"" << line
+                                   << "\", is not in man/tailpack.1's DIAGNOSTICS: write it there as a .B line, "
+                                      "with a placeholder in \\fI...\\fB for each conversion";
+        }
+    }
+}
+
+TEST(DocMessages, EveryMessageDefinedInTheCatalogueIsInItsList)
+{
+    // A message left out of kCatalogue would go unchecked.
+    const std::string source = read_whole(CATALOGUE_PATH);
+    ASSERT_FALSE(source.empty()) << CATALOGUE_PATH;
+    std::set<std::string> listed;
+    for (const texts::Message& message : texts::kCatalogue) {
+        EXPECT_TRUE(listed.insert(message.name).second) << message.name << " is listed twice";
+    }
+    const std::string definition = "inline constexpr char ";
+    std::size_t defined = 0;
+    for (std::size_t at = source.find(definition); at != std::string::npos; at = source.find(definition, at + 1)) {
+        const std::size_t start = at + definition.size();
+        const std::string name = source.substr(start, source.find('[', start) - start);
+        ++defined;
+        EXPECT_EQ(listed.count(name), 1u) << name << " is defined in " << CATALOGUE_PATH
+                                          << " but not listed in its kCatalogue, so the documents' check misses it";
+    }
+    EXPECT_EQ(defined, listed.size());
+}
+
+TEST(DocMessages, TheBuiltToolPrintsTheCataloguesUsage)
+{
+    // The tool under test: the one this build made, or the one that
+    // TAILPACK_PROGRAM names (tests/run_all.sh's build without GoogleTest).
+    const char* named = std::getenv("TAILPACK_PROGRAM");
+    const std::string program = named != nullptr ? named : TAILPACK_PROGRAM;
+    const std::string command = "'" + program + "' 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr) << command;
+    std::string printed;
+    char buffer[256];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        printed.append(buffer, got);
+    }
+    const int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << program << " without arguments: status " << status;
+    EXPECT_EQ(printed, std::string(texts::kUsage) + "\n")
+        << program << " without arguments does not print the usage of src/texts/message_catalogue.h";
 }
 
 }  // namespace

@@ -24,12 +24,15 @@ Bytes make_image(std::size_t size, std::uint8_t first = 0x4C)
         image[i] = static_cast<std::uint8_t>(state >> 16);
     }
     const Bytes head = {first, 0x00, 0x0C};
+    if (first == 0x60) {
+        image = returning_at_0800(image);
+    }
     for (std::size_t i = 0; i < size && i < head.size(); ++i) {
         image[i] = head[i];
     }
-    // At 0C00, where it jumps, a program that calls the monitor's HOME,
-    // when the image reaches that far.
-    const Bytes program = {0x20, 0x58, 0xFC};
+    // At 0C00, where it jumps, a program that calls the monitor's HOME and
+    // goes back through DOS's warm start, when the image reaches that far.
+    const Bytes program = {0x20, 0x58, 0xFC, 0x4C, 0xD0, 0x03};
     for (std::size_t i = 0; 0x400 + i < size && i < program.size(); ++i) {
         image[0x400 + i] = program[i];
     }

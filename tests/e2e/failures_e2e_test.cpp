@@ -67,14 +67,14 @@ TEST(Failure, AnImageOfExactly48KIsStagedWholeWithAWarning)
     write_file(r.scratch / "BIG#060800", image);
     const Outcome outcome = r.run({"BIG#060800", "out"});
     EXPECT_EQ(read_file(r.temp / "program.inp"), concat({0x00, 0x08}, image));
-    // The stand-in does not compress: its program is 106 bytes more, too
+    // The stand-in does not compress: its program is 126 bytes more, too
     // large as well.
     EXPECT_EQ(outcome.status, 5);
     EXPECT_EQ(outcome.err,
               "WARNING: the image runs to C7FF, past BFFF: it would be unpacked into the I/O space at C000.\n"
               "The second temp file '" +
                   r.temp_file("program.out") +
-                  "' holds 49258 bytes of program data; at most 47103 fit from 0801 to BFFF.\n");
+                  "' holds 49278 bytes of program data; at most 47103 fit from 0801 to BFFF.\n");
     EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
 }
 
@@ -177,9 +177,9 @@ TEST(Failure, CruncherOutputThatCannotBeUsed)
         {"four bytes of data",
          {{"STANDIN_BYTES", "6"}},
          "The second temp file '" + out_path + "' is too short to hold a program (size 6).\n"},
-        // 106 bytes of line and stub, the 64-byte image, the padding.
+        // 126 bytes of line and stub, the 64-byte image, the padding.
         {"too large",
-         {{"STANDIN_PAD", "46934"}},
+         {{"STANDIN_PAD", "46914"}},
          "The second temp file '" + out_path +
              "' holds 47104 bytes of program data; at most 47103 fit from 0801 to BFFF.\n"},
     };
@@ -201,7 +201,7 @@ TEST(Failure, CruncherOutputThatCannotBeUsed)
 
 TEST(Failure, TheLargestProgramGoesOnToTheCheckAndOneByteMoreIsRefused)
 {
-    // The stand-in's program is 106 bytes of line and stub, the image, then
+    // The stand-in's program is 126 bytes of line and stub, the image, then
     // STANDIN_PAD bytes of EA; 47,103 bytes fill 0801-BFFF exactly.
     struct Case {
         const char* name;
@@ -211,10 +211,10 @@ TEST(Failure, TheLargestProgramGoesOnToTheCheckAndOneByteMoreIsRefused)
         std::string verified;  // what the Verified line says, when checked
     };
     const std::vector<Case> cases = {
-        {"the largest image", 46997, "0", 47103, "unpacks 46997 bytes at 0800-BF94 and enters at 0800"},
-        {"a small image padded", 64, "46933", 47103, "unpacks 64 bytes at 0800-083F and enters at 0800"},
-        {"one byte more of image", 46998, "0", 47104, ""},
-        {"one byte more of padding", 64, "46934", 47104, ""},
+        {"the largest image", 46977, "0", 47103, "unpacks 46977 bytes at 0800-BF80 and enters at 0800"},
+        {"a small image padded", 64, "46913", 47103, "unpacks 64 bytes at 0800-083F and enters at 0800"},
+        {"one byte more of image", 46978, "0", 47104, ""},
+        {"one byte more of padding", 64, "46914", 47104, ""},
     };
     const std::string basic_system =
         "WARNING: the program of 47103 bytes will not load under BASIC.SYSTEM, whose HIMEM is 9600 "
@@ -226,7 +226,7 @@ TEST(Failure, TheLargestProgramGoesOnToTheCheckAndOneByteMoreIsRefused)
         for (std::size_t i = 0; i < image.size(); ++i) {
             image[i] = static_cast<std::uint8_t>(i * 13 + i / 251 + 1);
         }
-        image[0] = 0x60;  // a program that returns at once
+        image = returning_at_0800(image);  // a program that returns at once
         write_file(r.scratch / "A#060800", image);
         r.environment.extra["STANDIN_PAD"] = c.pad;
         const Outcome outcome = r.run();
@@ -264,9 +264,10 @@ TEST(Failure, CruncherThatCannotBeStarted)
         EXPECT_EQ(outcome.status, 5);
         EXPECT_EQ(outcome.out, "Executing: exomizer sfx 0x0800 -n -o " + r.temp_file("program.out") + " " +
                                    r.temp_file("program.inp") + "\n");
-        EXPECT_EQ(outcome.err, "exomizer: " + expected_error(ErrorKind::NoSuchFile) + "\n" + kInstallHint +
-                                   kSecondTemp + r.temp_file("program.out") + ": " +
-                                   expected_error(ErrorKind::NoSuchFile) + "\n");
+        // What to do about it comes last, where it is read.
+        EXPECT_EQ(outcome.err, "exomizer: " + expected_error(ErrorKind::NoSuchFile) + "\n" + kSecondTemp +
+                                   r.temp_file("program.out") + ": " + expected_error(ErrorKind::NoSuchFile) + "\n" +
+                                   kInstallHint);
     }
 }
 
@@ -280,7 +281,7 @@ TEST(Failure, ACruncherThatCannotBeStartedLeavesItsInputAndNothingMadeForIt)
     // and the side file's name, which the run took for a cruncher that
     // never came, are let go.
     EXPECT_EQ(names_in(r.temp), (std::vector<std::string>{"program.inp", "tailpack.lock"}));
-    EXPECT_EQ(read_file(r.temp / "program.inp"), concat({0x00, 0x08}, Bytes(64, 0x60)));
+    EXPECT_EQ(read_file(r.temp / "program.inp"), concat({0x00, 0x08}, returning_image(64)));
     EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
 }
 
@@ -297,8 +298,8 @@ TEST(Failure, ACruncherWithoutExecutePermissionCannotBeStarted)
     r.environment.path_prefix = (r.scratch / "bin").string() + kPathListSeparator;
     const Outcome outcome = r.run();
     EXPECT_EQ(outcome.status, 5);
-    EXPECT_EQ(outcome.err, "exomizer: Permission denied\n" + kInstallHint + kSecondTemp + r.temp_file("program.out") +
-                               ": No such file or directory\n");
+    EXPECT_EQ(outcome.err, "exomizer: Permission denied\n" + kSecondTemp + r.temp_file("program.out") +
+                               ": No such file or directory\n" + kInstallHint);
 }
 
 TEST(Failure, CruncherOutputBehindASymlinkIsNotFollowed)
@@ -323,6 +324,29 @@ TEST(Failure, CruncherOutputBehindASymlinkIsNotFollowed)
     EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
 }
 
+TEST(Failure, AFifoInPlaceOfTheCrunchersOutputIsNotARegularFile)
+{
+    if (on_windows()) {
+        GTEST_SKIP() << "Windows has no FIFOs, and the fake cruncher is a shell script";
+    }
+    // A cruncher of the test's own that leaves a FIFO where its output
+    // should be: the run says so, with no system error of an earlier call.
+    ScratchRun r;
+    fs::create_directory(r.scratch / "bin");
+    const fs::path fake = r.scratch / "bin" / "exomizer";
+    const std::string script = "#!/bin/sh\nrm -f \"$5\" && mkfifo \"$5\"\n";
+    write_file(fake, Bytes(script.begin(), script.end()));
+    fs::permissions(fake, fs::perms::owner_all);
+    r.environment.standin_on_path = false;
+    r.environment.path_prefix = (r.scratch / "bin").string() + kPathListSeparator;
+    const Outcome outcome = r.run();
+    EXPECT_EQ(outcome.status, 5);
+    EXPECT_EQ(outcome.out, r.executing("0x0800"));
+    EXPECT_EQ(outcome.err, kSecondTemp + r.temp_file("program.out") + ": not a regular file\n");
+    EXPECT_TRUE(fs::is_fifo(r.temp / "program.out"));
+    EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
+}
+
 TEST(Failure, AStaleSideFileThatCannotBeRemovedEndsTheRunAsTheInputFileWould)
 {
     // A folder under the name of the side file that the cruncher reads
@@ -341,30 +365,29 @@ TEST(Failure, AStaleSideFileThatCannotBeRemovedEndsTheRunAsTheInputFileWould)
 
 TEST(Failure, AnOutputFolderThatIsNotThereEndsTheRunBeforeTheCrunch)
 {
-    enum class Made { Nothing, FileNODIR, FolderNodir };
+    enum class Made { Nothing, FileNodir, FolderNODIR };
     struct Case {
         const char* name;
         Made made;
         std::string err;
     };
-    const std::string missing = "NODIR/OUT#fc0801: " + expected_error(ErrorKind::NoSuchFolder) + "\n";
+    const std::string missing = "nodir/OUT#fc0801: " + expected_error(ErrorKind::NoSuchFolder) + "\n";
     std::vector<Case> cases = {{"no folder at all", Made::Nothing, missing}};
     if (on_windows()) {
-        cases.push_back({"a file in its place", Made::FileNODIR, missing});
+        cases.push_back({"a file in its place", Made::FileNodir, missing});
     } else {
-        // Where names ignore case, "nodir" is "NODIR" and the run goes on.
-        cases.push_back({"a file in its place", Made::FileNODIR, "NODIR/OUT#fc0801: Not a directory\n"});
-        cases.push_back(
-            {"only its lower-case name", Made::FolderNodir, missing + upper_cased("nodir/out", "NODIR/OUT#fc0801")});
+        // Where names ignore case, "NODIR" is "nodir" and the run goes on.
+        cases.push_back({"a file in its place", Made::FileNodir, "nodir/OUT#fc0801: Not a directory\n"});
+        cases.push_back({"only its upper-case name", Made::FolderNODIR, missing});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchRun r;
         r.log_standin();
-        if (c.made == Made::FileNODIR) {
-            write_file(r.scratch / "NODIR", {1});
-        } else if (c.made == Made::FolderNodir) {
-            fs::create_directory(r.scratch / "nodir");
+        if (c.made == Made::FileNodir) {
+            write_file(r.scratch / "nodir", {1});
+        } else if (c.made == Made::FolderNODIR) {
+            fs::create_directory(r.scratch / "NODIR");
         }
         // A program that would also fail the check ends here all the same.
         r.environment.extra["STANDIN_STUB"] = "wrongbyte";
@@ -376,6 +399,18 @@ TEST(Failure, AnOutputFolderThatIsNotThereEndsTheRunBeforeTheCrunch)
         // The input file stays for a look, as after any run; the output
         // file made for the cruncher and the side file's hold go.
         EXPECT_EQ(names_in(r.temp), (std::vector<std::string>{"program.inp", "tailpack.lock"}));
+    }
+    if (on_windows()) {
+        // "\\" separates folders there too: the folder is found missing
+        // before the crunch, and nothing is made in the current folder.
+        ScratchRun r;
+        r.log_standin();
+        const Outcome outcome = r.run({"A#060800", "nodir\\out"});
+        EXPECT_EQ(outcome.status, 6);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, "nodir\\OUT#fc0801: " + expected_error(ErrorKind::NoSuchFolder) + "\n");
+        EXPECT_FALSE(r.cruncher_ran());
+        EXPECT_EQ(names_in(r.scratch.dir()), (std::vector<std::string>{"A#060800", "tmp"}));
     }
 }
 
@@ -400,7 +435,7 @@ TEST(Failure, OutputFileCutShortLeavesTheOlderOneAsItWas)
         GTEST_SKIP() << "Windows has no RLIMIT_FSIZE to make a write fail part way";
     }
     // As on a full disk: the input file (66 bytes) fits under the limit,
-    // the program (170 bytes) does not. The cruncher is let off it.
+    // the program (190 bytes) does not. The cruncher is let off it.
     ScratchRun r;
     const Bytes older(300, 0xAA);
     write_file(r.scratch / "OUT#fc0801", older);
@@ -433,7 +468,7 @@ TEST(Failure, NoSysTokenIsAWarningAndTheDataAreWrittenAsTheyAre)
         std::string written;      // the last line
     };
     const std::vector<Case> cases = {
-        {"another first token", {{"STANDIN_TOKEN", "0x99"}}, 0, wrote_more("OUT#fc0801", 112, 6)},
+        {"another first token", {{"STANDIN_TOKEN", "0x99"}}, 0, wrote_more("OUT#fc0801", 132, 6)},
         {"the shortest program, with another token",
          {{"STANDIN_TOKEN", "0x99"}, {"STANDIN_BYTES", "7"}},
          5,

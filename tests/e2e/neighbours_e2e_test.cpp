@@ -26,8 +26,7 @@ Bytes counting_image(std::size_t size)
     for (std::size_t i = 0; i < size; ++i) {
         image[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
     }
-    image[0] = 0x60;  // RTS: it runs
-    return image;
+    return returning_at_0800(image);  // RTS: it runs
 }
 
 // A cruncher of the test's own: a shell script in scratch/bin, first on PATH.

@@ -25,8 +25,7 @@ Bytes image_of_run(std::size_t run, std::size_t size)
     for (std::size_t i = 0; i < size; ++i) {
         image[i] = static_cast<std::uint8_t>(run * 37 + i * 11 + i / 251);
     }
-    image[0] = 0x60;
-    return image;
+    return returning_at_0800(image);
 }
 
 std::size_t count_of(const std::string& text, const std::string& part)
@@ -89,7 +88,7 @@ TEST(SharedTemp, ARunWaitsForTheLockBeforeItTouchesTheTempFilesAndSaysSoOnce)
     Scratch scratch;
     const fs::path temp = scratch / "tmp";
     fs::create_directory(temp);
-    write_file(scratch / "A#060800", Bytes(64, 0x60));
+    write_file(scratch / "A#060800", returning_image(64));
     write_file(temp / "program.out", {1, 2, 3});  // stale, from an earlier run
     // Another run holds the lock.
     platform::File lock;
@@ -177,7 +176,7 @@ TEST(SharedTemp, AnInterruptedRunEndsItsCruncherAndExitsWith128PlusTheSignal)
     for (const auto& [signal_number, status] : cases) {
         SCOPED_TRACE(signal_number);
         Scratch scratch;
-        write_file(scratch / "A#060800", Bytes(64, 0x60));
+        write_file(scratch / "A#060800", returning_image(64));
         const fs::path log = scratch / "standin.log";
         Environment environment = temp_at(scratch.dir());
         environment.extra["STANDIN_DELAY_MS"] = "120000";  // blocks until it is killed
@@ -208,7 +207,7 @@ TEST(SharedTemp, ATempThatBeginsWithADashIsNotTakenForAnOption)
 {
     Scratch scratch;
     fs::create_directory(scratch / "-p");
-    write_file(scratch / "A#060800", Bytes(64, 0x60));
+    write_file(scratch / "A#060800", returning_image(64));
     Environment environment;
     environment.temp = "-p";
     environment.extra["STANDIN_LOG"] = (scratch / "log").string();
@@ -256,7 +255,7 @@ struct SharedTempAsOtherUser {
         fs::create_directory(scratch / "bin");
         fs::copy_file(TAILPACK_BINARY, scratch / "bin" / "tailpack");
         fs::copy_file(std::string(STANDIN_DIR) + "/exomizer", scratch / "bin" / "exomizer");
-        write_file(scratch / "A#060800", Bytes(64, 0x60));
+        write_file(scratch / "A#060800", returning_image(64));
         environment.temp = temp.string();
         environment.standin_on_path = false;
         environment.path_prefix = (scratch / "bin").string() + kPathListSeparator;
@@ -475,7 +474,7 @@ TEST_F(OtherUser, ACruncherOutputOwnedByAnotherUserIsNotRead)
     // A cruncher of the test's own hands over a file that belongs to
     // somebody else, as a file planted after the stale ones went would.
     Scratch scratch;
-    write_file(scratch / "A#060800", Bytes(64, 0x60));
+    write_file(scratch / "A#060800", returning_image(64));
     fs::create_directory(scratch / "bin");
     const std::string script = "#!/bin/sh\n'" + std::string(STANDIN_DIR) + "/exomizer' \"$@\" && chown " +
                                std::to_string(kNobody) + " \"$5\"\n";

@@ -43,7 +43,7 @@ TEST(WindowsTemp, EachCharacterSpecialToCmdReachesTheCruncherAsOnePath)
         SCOPED_TRACE(c.temp);
         Scratch scratch;
         fs::create_directory(scratch / c.folder);
-        write_file(scratch / "A#060800", Bytes(64, 0x60));
+        write_file(scratch / "A#060800", returning_image(64));
         Environment environment;
         environment.temp = c.temp;
         environment.extra["STANDIN_LOG"] = (scratch / "log").string();
@@ -65,7 +65,7 @@ TEST(WindowsTemp, ADoubleQuoteIsNoPartOfAWindowsName)
     // No folder can hold one, so the first file cannot be made; nothing
     // else is said before that.
     Scratch scratch;
-    write_file(scratch / "A#060800", Bytes(64, 0x60));
+    write_file(scratch / "A#060800", returning_image(64));
     Environment environment;
     environment.temp = "a\"b";
     const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
@@ -156,8 +156,8 @@ struct CruncherRun : ScratchRun {
     }
     std::string not_started(const std::string& why) const
     {
-        return "exomizer: " + why + "\n" + kInstallHint + kSecondTemp + temp_file("program.out") + ": " +
-               expected_error(ErrorKind::NoSuchFile) + "\n";
+        return "exomizer: " + why + "\n" + kSecondTemp + temp_file("program.out") + ": " +
+               expected_error(ErrorKind::NoSuchFile) + "\n" + kInstallHint;
     }
 };
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -49,6 +50,7 @@ struct State {
     int held_signal = 0;
     Error last_error = Error::NoSuchFile;
     unsigned long process_id = 42;
+    System system = System::Posix;
     bool disk_full = false;
     std::map<std::string, std::optional<std::string>> unspellable;  // folder: its short name
 };
@@ -137,6 +139,23 @@ OpenFile* open_file(const platform::File& file)
     return &found->second;
 }
 
+bool node_is_open(const std::shared_ptr<Node>& node)
+{
+    for (const auto& [handle, open] : g_state.open_files) {
+        if (open.node == node) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Windows removes no file that is open (DeleteFile's sharing violation,
+// which its C runtime calls EACCES); POSIX removes the name.
+bool refuses_removal(const std::shared_ptr<Node>& node)
+{
+    return g_state.system == System::Windows && node_is_open(node);
+}
+
 platform::File open_handle(const std::shared_ptr<Node>& node)
 {
     const std::intptr_t handle = g_state.next_handle++;
@@ -165,6 +184,24 @@ const char* error_text(Error error)
 void reset()
 {
     g_state = State();
+    const char* system = std::getenv("FAKE_SYSTEM");
+    g_state.system = system != nullptr && std::string(system) == "windows" ? System::Windows : System::Posix;
+}
+
+System system()
+{
+    return g_state.system;
+}
+
+void set_system(System system)
+{
+    g_state.system = system;
+}
+
+bool is_open(const std::string& path)
+{
+    const auto node = entry(path);
+    return node && node_is_open(node);
 }
 
 void add_folder(const std::string& path)
@@ -299,6 +336,10 @@ RemoveResult remove_file(const std::string& path)
         fake::fail_with(Error::IsADirectory);
         return fake::end(Call::RemoveFile, RemoveResult::Failed);
     }
+    if (fake::refuses_removal(node)) {
+        fake::fail_with(Error::PermissionDenied);
+        return fake::end(Call::RemoveFile, RemoveResult::Failed);
+    }
     g_state.entries.erase(path);
     return fake::end(Call::RemoveFile, RemoveResult::Removed);
 }
@@ -361,7 +402,7 @@ bool is_full_for_user(const std::string&)
 void remove_unfinished_file(const std::string& path)
 {
     const auto node = fake::entry(path);
-    if (node && !node->folder) {
+    if (node && !node->folder && !fake::refuses_removal(node)) {
         g_state.entries.erase(path);
     }
 }

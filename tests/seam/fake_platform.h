@@ -11,6 +11,11 @@
 // rename, remove) are kept on the disk at once, as a journaling file system
 // keeps them; the bytes of a file only once flush_to_disk has sent them
 // (lose_power shows what stays). Errors are POSIX's, with glibc's texts.
+//
+// It behaves as one of two systems where they differ: POSIX, which removes
+// a file that is still open (the name goes, the open file stays), or
+// Windows, which refuses to. The environment variable FAKE_SYSTEM=windows,
+// read by reset(), picks Windows; ctest runs every seam test on both.
 #ifndef TAILPACK_TESTS_SEAM_FAKE_PLATFORM_H
 #define TAILPACK_TESTS_SEAM_FAKE_PLATFORM_H
 
@@ -56,8 +61,16 @@ enum class Error {
 // The system's text for the error, as last_error_text() gives it.
 const char* error_text(Error error);
 
-// An empty disk, no failures, no interruption, nothing held, process 42.
+// An empty disk, no failures, no interruption, nothing held, process 42,
+// on the system that FAKE_SYSTEM names.
 void reset();
+
+enum class System { Posix, Windows };
+System system();
+void set_system(System system);
+
+// Whether a file of this name is open (through any of its handles).
+bool is_open(const std::string& path);
 
 void add_folder(const std::string& path);
 // A file already on the disk, flushed.

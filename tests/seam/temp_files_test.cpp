@@ -44,10 +44,12 @@ Said run_tailpack()
 // Standard error of a run whose cruncher could not be started, for the
 // system's reason `why`: then program.out, made for it and removed, is not
 // there.
-std::string not_started(const std::string& why)
+// What a run whose cruncher could not be started says, with `before_hint`
+// between the missing output and the hint, which is the last line.
+std::string not_started(const std::string& why, const std::string& before_hint = "")
 {
-    return "exomizer: " + why + "\n" + e2e::kInstallHint + e2e::kSecondTemp +
-           "/tmp/program.out: No such file or directory\n";
+    return "exomizer: " + why + "\n" + e2e::kSecondTemp + "/tmp/program.out: No such file or directory\n" +
+           before_hint + e2e::kInstallHint;
 }
 
 TEST(CruncherFiles, ARunWhoseCruncherCannotBeStartedSaysWhyThenFindsNoOutput)
@@ -92,7 +94,7 @@ TEST(CruncherFiles, AFullDiskIsNamedAfterWhyTheOutputIsMissing)
     fake::fill_disk();
     const Said said = run_tailpack();
     EXPECT_EQ(said.status, StatusTempOutputOpen);
-    EXPECT_EQ(said.err, not_started("No such file or directory") + e2e::temp_full("/tmp"));
+    EXPECT_EQ(said.err, not_started("No such file or directory", e2e::temp_full("/tmp")));
     fake::reset();
 }
 
@@ -191,6 +193,38 @@ TEST(TempLock, AFileSystemWithoutLocksGoesOnAfterAWarningAndALockThatCannotBeUse
             EXPECT_EQ(fake::file_bytes("/tmp/program.inp"), kCruncherInput);
             EXPECT_EQ(fake::file_bytes("/tmp/program.out"), std::nullopt);
         }
+    }
+    fake::reset();
+}
+
+TEST(FakeSystem, WindowsRefusesToRemoveAFileThatIsOpenAndPosixRemovesItsName)
+{
+    for (const fake::System system : {fake::System::Posix, fake::System::Windows}) {
+        const bool windows = system == fake::System::Windows;
+        SCOPED_TRACE(windows ? "Windows" : "POSIX");
+        fake::reset();
+        fake::set_system(system);
+        fake::add_file("/tmp/program.out", kImage);
+        fake::add_file("/tmp/program.inp", kImage);
+        platform::File file;
+        std::uint64_t size = 0;
+        ASSERT_EQ(platform::open_for_reading("/tmp/program.out", platform::ReadRule::NoLink, file, size),
+                  platform::OpenResult::Opened);
+        EXPECT_TRUE(fake::is_open("/tmp/program.out"));
+        EXPECT_EQ(platform::remove_file("/tmp/program.out"),
+                  windows ? platform::RemoveResult::Failed : platform::RemoveResult::Removed);
+        if (windows) {
+            EXPECT_EQ(platform::last_error_text(), "Permission denied");
+        }
+        platform::remove_unfinished_file("/tmp/program.out");
+        EXPECT_EQ(fake::file_bytes("/tmp/program.out").has_value(), windows);
+        // A file that is not open goes on both.
+        EXPECT_EQ(platform::remove_file("/tmp/program.inp"), platform::RemoveResult::Removed);
+        ASSERT_TRUE(platform::close_file(file));
+        if (windows) {
+            EXPECT_EQ(platform::remove_file("/tmp/program.out"), platform::RemoveResult::Removed);
+        }
+        EXPECT_EQ(fake::names(), (std::vector<std::string>{}));
     }
     fake::reset();
 }
