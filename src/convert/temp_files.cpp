@@ -62,9 +62,9 @@ Step<std::string> check_temp_dir(const RunSettings& settings)
     case platform::FolderControl::Kind::NotThere: break;
     case platform::FolderControl::Kind::OwnedByAnotherUser:
         if (control.itself) {
-            error(texts::kTempOwnedByOther, temp, control.owner);
+            error(texts::kTempOwnedByAnother, temp, control.owner);
         } else {
-            error(texts::kTempInFolderOwnedByOther, temp, control.folder.c_str(), control.owner);
+            error(texts::kTempInFolderOwnedByAnother, temp, control.folder.c_str(), control.owner);
         }
         return {StatusTempInputCreate, {}};
     case platform::FolderControl::Kind::WritableByOthers:
