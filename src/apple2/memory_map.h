@@ -101,6 +101,11 @@ constexpr std::uint16_t kNeverSet = 0x0100;
 constexpr std::uint16_t kNotWritten = 0x0200;
 constexpr std::uint16_t kUnmapped = 0x0400;
 constexpr std::uint16_t kMachine = 0x0800;
+//   kForeign     for the follow past the entry: a byte that the program
+//                wrote from a value it read from bytes that were neither its
+//                own nor the machine's (follow_program.cpp); it goes at the
+//                next write.
+constexpr std::uint16_t kForeign = 0x1000;
 // Two marks of the image's bytes below the page-3 vectors, which only the
 // unpacker's writes give and which stay once given: from them the image's
 // bytes that the unpacker used as its own work RAM are found when a run has
@@ -161,6 +166,26 @@ public:
         }
     }
 
+    // Puts another image in place of this one, as if it had been unpacked
+    // there instead (image, image_length bytes kept by the caller for the
+    // map's life): the bytes of the old image below C000 become bytes that
+    // nobody wrote, holding 00, and the new image's bytes stand at their
+    // place, written. The rest of memory and its marks stay as they are.
+    void move_image(const std::uint8_t* image, std::uint16_t image_start, std::size_t image_length)
+    {
+        const auto unset = static_cast<std::uint16_t>(watches_unset_ ? kNeverSet | kNotWritten : kNotWritten);
+        std::fill(cells_.begin() + image_start_, cells_.begin() + image_start_ + image_ram_length_, unset);
+        image_ = image;
+        image_start_ = image_start;
+        image_ram_length_ = bytes_below_io(image_start, image_length);
+        image_end_ = static_cast<std::uint64_t>(image_start) + image_length;
+        for (std::uint32_t offset = 0; offset < image_ram_length_; ++offset) {
+            cells_[image_start_ + offset] = image_[offset];
+        }
+        differing_ = image_length - image_ram_length_;
+        image_all_set_ = true;
+    }
+
     // Puts a byte that the machine set for the program (machine_bytes.h),
     // unless the unpacker has written the byte: its own bytes stand. None
     // from C000 up.
@@ -174,6 +199,29 @@ public:
             store_in_image(address, offset, value);
         }
         cells_[address] = static_cast<std::uint16_t>(kMachine | kNotWritten | value);
+    }
+
+    // The same, over whatever the byte holds: for the follow, where the
+    // machine's routines change the bytes that the machine keeps.
+    void put_by_machine(std::uint16_t address, std::uint8_t value)
+    {
+        if (address >= kIoStart) {
+            return;
+        }
+        const std::uint32_t offset = address - image_start_;
+        if (offset < image_ram_length_) {
+            store_in_image(address, offset, value);
+        }
+        cells_[address] = static_cast<std::uint16_t>(kMachine | kNotWritten | value);
+    }
+
+    // Marks a byte just written as written from a value of unknown origin
+    // (kForeign). None from C000 up.
+    void mark_foreign(std::uint16_t address)
+    {
+        if (address < kIoStart) {
+            cells_[address] = static_cast<std::uint16_t>(cells_[address] | kForeign);
+        }
     }
 
     // The Bus of the 6502 core. A read or fetch of RAM that something has
@@ -269,6 +317,8 @@ public:
     // True when the byte holds what the machine set (set_by_machine), which
     // nothing has written over since.
     bool machine_byte(std::uint16_t address) const { return (cells_[address] & kMachine) != 0; }
+    // True when the byte was last written from a value of unknown origin.
+    bool foreign(std::uint16_t address) const { return (cells_[address] & kForeign) != 0; }
     // True when the unpacker wrote a value of its own into this byte of the
     // image, below 03D0, before it wrote the image's byte there, if it ever
     // did.

@@ -226,7 +226,7 @@ TEST(Failure, TheLargestProgramGoesOnToTheCheckAndOneByteMoreIsRefused)
         for (std::size_t i = 0; i < image.size(); ++i) {
             image[i] = static_cast<std::uint8_t>(i * 13 + i / 251 + 1);
         }
-        image[0] = 0x60;  // a program that returns at once
+        image = returning_at_0800(image);  // a program that returns at once
         write_file(r.scratch / "A#060800", image);
         r.environment.extra["STANDIN_PAD"] = c.pad;
         const Outcome outcome = r.run();
@@ -281,7 +281,7 @@ TEST(Failure, ACruncherThatCannotBeStartedLeavesItsInputAndNothingMadeForIt)
     // and the side file's name, which the run took for a cruncher that
     // never came, are let go.
     EXPECT_EQ(names_in(r.temp), (std::vector<std::string>{"program.inp", "tailpack.lock"}));
-    EXPECT_EQ(read_file(r.temp / "program.inp"), concat({0x00, 0x08}, Bytes(64, 0x60)));
+    EXPECT_EQ(read_file(r.temp / "program.inp"), concat({0x00, 0x08}, returning_image(64)));
     EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
 }
 

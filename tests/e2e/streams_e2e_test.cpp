@@ -16,7 +16,7 @@ TEST(Streams, ProgressErrorsAndTheCrunchersLineKeepTheirOrderInOneStream)
     fs::create_directory(scratch / "tmp");
     // A type that is not BIN (a warning before any progress line) and a
     // program without the SYS token (warnings after them).
-    write_file(scratch / "A#FC0800", Bytes(64, 0x60));
+    write_file(scratch / "A#FC0800", returning_image(64));
     Environment environment;
     environment.temp = "tmp";
     environment.one_stream = true;

@@ -81,7 +81,7 @@ TEST(Verification, EachKindOfFaultyUnpackerAndWhatIsSaid)
     for (const StubCase& c : cases) {
         SCOPED_TRACE(c.name);
         Scratch scratch;
-        write_file(scratch / c.source, Bytes(64, 0x60));
+        write_file(scratch / c.source, returning_image(64));
         Environment environment = temp_at(scratch.dir());
         for (const auto& setting : c.standin) {
             environment.extra[setting.first] = setting.second;
@@ -144,7 +144,7 @@ TEST(Verification, ACallAddressInAnExpressionIsRefusedWithoutARun)
 TEST(Verification, AProgramThatFailsLeavesAnOlderFileOfItsNameAsItWas)
 {
     Scratch scratch;
-    write_file(scratch / "A#060800", Bytes(64, 0x60));
+    write_file(scratch / "A#060800", returning_image(64));
     const Bytes older = {0x01, 0x02, 0x03};
     write_file(scratch / "OUT#fc0801", older);
     Environment environment = temp_at(scratch.dir());
@@ -166,6 +166,9 @@ TEST(Verification, AnEntryWhereTheUnpackerStartsIsVerified)
         image.push_back(static_cast<std::uint8_t>(i * 5 + 1));
     }
     image[0x0D] = 0x60;  // the program at 080D returns at once
+    // Applesoft reads on at 080A and 080C after the CALL: the end of the
+    // line and of the program.
+    image[0x0A] = image[0x0C] = 0x00;
     write_file(scratch / "A#060800", image);
     const Outcome outcome = run_tailpack({"-s", "A#060800", "a"}, temp_at(scratch.dir()), scratch.dir());
     EXPECT_EQ(outcome.status, 0);
