@@ -92,6 +92,9 @@ ExitStatus check_program(const ConvertedProgram& program, const PlacedImage& ima
         return StatusOk;
     case apple2::VerifyOutcome::Failed:
         error(texts::kVerificationFailed, report.reason.c_str());
+        for (const std::string& line : report.clash_lines) {
+            error("%s", line.c_str());
+        }
         return StatusVerifyFailed;
     case apple2::VerifyOutcome::Verified: break;
     }

@@ -14,6 +14,7 @@
 
 #include "apple2/apple2_facts.h"
 #include "apple2/text.h"
+#include "apple2/unpacker_clash.h"
 #include "convert/detect_header.h"
 #include "convert/file_io.h"
 #include "convert/messages.h"
@@ -169,6 +170,9 @@ Step<PlacedImage> stage_image(const RunSettings& settings, std::uint16_t load_ad
     const std::string end_warning = image_end_warning(staged);
     if (!end_warning.empty()) {
         warning("%s", end_warning.c_str());
+    }
+    for (const std::string& text : apple2::unpacker_overlap_warnings(staged.load_address, staged.data_length)) {
+        warning("%s", text.c_str());
     }
     ExitStatus status = check_temp_lock(settings, lock);
     if (status == StatusOk) {

@@ -117,8 +117,9 @@ TEST(Cc65, ItsAppleSingleProgramsUnpackTheirDataForkAt0803)
             continue;
         }
         const std::string runs_code = "WARNING: once entered, the program runs code at ";
-        const std::string where = ", where nothing was loaded (the image is at 4000-" + hex4(0x4000 + fork.size() - 1) +
-                                  "); is the load address in its name right?\n";
+        const std::string where =
+            ", where nothing was loaded (the image is at 4000-" + hex4(0x4000 + fork.size() - 1) +
+            "); is the load address in its name right, or must something be loaded there first?\n";
         EXPECT_EQ(moved.err.rfind(runs_code, 0), 0u) << moved.err;
         ASSERT_GE(moved.err.size(), runs_code.size() + 4 + where.size()) << moved.err;
         EXPECT_EQ(moved.err.substr(runs_code.size() + 4), where);

@@ -130,8 +130,9 @@ TEST(Suggest, TheOneAddressWhereTheProgramRunsIsNamed)
         {"a DOS 3.3 header for the right address",
          {"A#060800", "a"},
          concat(header_for_0803, runs_only_at(0x0803)),
-         dos33_header_for("0803", "14 bytes") +
-             runs_at("reaches the opcode 03 at 0800, which neither the 6502 nor the 65C02 defines", "0803"),
+         dos33_header_for("0803", "14 bytes") + runs_at("reaches the opcode 03 at 0800, which only the NMOS 6502 runs "
+                                                        "(undocumented) and the 65C02 does not have",
+                                                        "0803"),
          concat(concat({0x00, 0x08}, header_for_0803), runs_only_at(0x0803)),
          0x0800},
     };
