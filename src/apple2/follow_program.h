@@ -50,6 +50,7 @@ enum class FollowEnd {
     CpuVectors,  // code at FFFA-FFFF
     MliCount,    // an MLI call whose parameter list's count is not the call's
     BasicEnd,    // RTS back to the CALL, with Applesoft reading on into the program's bytes
+    ZeroPagePointer,  // JMP (indirect) through a zero-page pointer with a byte neither the program's nor the machine's
 };
 
 struct FollowReport {
