@@ -258,6 +258,17 @@ private:
     bool return_known() const { return bus_.known(stack_byte(cpu_.s, 1)) && bus_.known(stack_byte(cpu_.s, 2)); }
     FollowReport basic_return() const;
 
+    // Hands the loop's locals to the members, by value, so that the
+    // locals' addresses are never taken.
+    Follow& at(Cpu cpu, std::uint16_t pc, std::uint64_t count, std::uint64_t own)
+    {
+        cpu_ = cpu;
+        pc_ = pc;
+        count_ = count;
+        own_ = own;
+        return *this;
+    }
+
     FollowReport rom_code();
     FollowReport mli_call();
 
@@ -362,23 +373,16 @@ FollowReport Follow::run()
     std::uint16_t pc = 0;
     std::uint64_t count = 0;
     std::uint64_t own = 0;
-    const auto at = [&]() -> Follow& {
-        cpu_ = cpu;
-        pc_ = pc;
-        count_ = count;
-        own_ = own;
-        return *this;
-    };
     for (;; ++count) {
         pc = cpu.pc;
         if (count >= limit_) {
-            return at().ended(FollowEnd::Limit);
+            return at(cpu, pc, count, own).ended(FollowEnd::Limit);
         }
         if (pc >= kIoStart) {
             if (pc < kRomStart) {
-                return at().ended(pc < kLanguageCardEnd ? FollowEnd::IoOrRom : FollowEnd::SlotIo);
+                return at(cpu, pc, count, own).ended(pc < kLanguageCardEnd ? FollowEnd::IoOrRom : FollowEnd::SlotIo);
             }
-            FollowReport report = at().rom_code();
+            FollowReport report = at(cpu, pc, count, own).rom_code();
             cpu = cpu_;
             if (report.end != FollowEnd::Limit) {
                 return report;
@@ -387,7 +391,7 @@ FollowReport Follow::run()
         }
         const bool programs = bus_.programs(pc);
         if ((pc < kVectorsEnd || pc >= kSystemCode) && (system_code(pc) || (!programs && pc >= kSystemCode))) {
-            return at().ended(FollowEnd::SystemCode);
+            return at(cpu, pc, count, own).ended(FollowEnd::SystemCode);
         }
         const std::uint8_t opcode = memory_.peek(pc);
         const OpcodeInfo info = table[opcode];
@@ -399,32 +403,33 @@ FollowReport Follow::run()
             case OpcodeKind::Jam:
             case OpcodeKind::NmosOnly:
                 if (!programs) {
-                    return at().not_loaded();
+                    return at(cpu, pc, count, own).not_loaded();
                 }
-                return at().warned(
-                    FollowEnd::Undefined,
-                    "reaches the opcode " + hex2(opcode) + " at " + hex4(pc) +
-                        (info.kind == OpcodeKind::Jam
-                             ? ", which neither the 6502 nor the 65C02 defines"
-                             : ", which only the NMOS 6502 runs (undocumented) and the 65C02 does not have"),
-                    info.kind == OpcodeKind::Jam ? kQuestion
-                                                 : "is a header or a wrong load address left in the image, "
-                                                   "or is the program only for the older machine?");
+                return at(cpu, pc, count, own)
+                    .warned(FollowEnd::Undefined,
+                            "reaches the opcode " + hex2(opcode) + " at " + hex4(pc) +
+                                (info.kind == OpcodeKind::Jam
+                                     ? ", which neither the 6502 nor the 65C02 defines"
+                                     : ", which only the NMOS 6502 runs (undocumented) and the 65C02 does not have"),
+                            info.kind == OpcodeKind::Jam ? kQuestion
+                                                         : "is a header or a wrong load address left in the image, "
+                                                           "or is the program only for the older machine?");
             case OpcodeKind::Brk:
                 if (!programs) {
-                    return at().not_loaded();
+                    return at(cpu, pc, count, own).not_loaded();
                 }
                 if (count == 0 && memory_.in_image(pc)) {
-                    return at().ended(FollowEnd::EntryBrk);
+                    return at(cpu, pc, count, own).ended(FollowEnd::EntryBrk);
                 }
                 if (own >= kWorkBeforeBrk) {
-                    return at().ended(FollowEnd::BrkAfterWork);
+                    return at(cpu, pc, count, own).ended(FollowEnd::BrkAfterWork);
                 }
                 if (bus_.programs(kBrkVector) && bus_.programs(static_cast<std::uint16_t>(kBrkVector + 1))) {
-                    return at().ended(FollowEnd::Vector);
+                    return at(cpu, pc, count, own).ended(FollowEnd::Vector);
                 }
-                return at().warned(FollowEnd::Brk, "reaches BRK at " + hex4(pc) + " after " + std::to_string(count) +
-                                                       (count == 1 ? " instruction" : " instructions"));
+                return at(cpu, pc, count, own)
+                    .warned(FollowEnd::Brk, "reaches BRK at " + hex4(pc) + " after " + std::to_string(count) +
+                                                (count == 1 ? " instruction" : " instructions"));
             case OpcodeKind::JmpIndirect: {
                 const std::uint16_t pointer = word_at(memory_, static_cast<std::uint16_t>(pc + 1));
                 // The 65C02's target: a pointer at xxFF takes its high byte
@@ -436,13 +441,14 @@ FollowReport Follow::run()
                     const bool nmos_target = nmos_next != next && bus_.known(pointer) && bus_.known(nmos_next);
                     if (pointer < kZeroPageEnd && !nmos_target) {
                         if (!programs) {
-                            return at().not_loaded();
+                            return at(cpu, pc, count, own).not_loaded();
                         }
-                        return at().warned(FollowEnd::ZeroPagePointer, "jumps through the pointer at " + hex4(pointer) +
-                                                                           ", which nothing set in full (JMP ($" +
-                                                                           hex4(pointer) + ") at " + hex4(pc) + ")");
+                        return at(cpu, pc, count, own)
+                            .warned(FollowEnd::ZeroPagePointer, "jumps through the pointer at " + hex4(pointer) +
+                                                                    ", which nothing set in full (JMP ($" +
+                                                                    hex4(pointer) + ") at " + hex4(pc) + ")");
                     }
-                    return at().ended(FollowEnd::Vector);
+                    return at(cpu, pc, count, own).ended(FollowEnd::Vector);
                 }
                 cpu.pc = word_at(memory_, pointer);
                 break;
@@ -451,7 +457,7 @@ FollowReport Follow::run()
                 const auto pointer =
                     static_cast<std::uint16_t>(word_at(memory_, static_cast<std::uint16_t>(pc + 1)) + cpu.x);
                 if (!(bus_.known(pointer) && bus_.known(static_cast<std::uint16_t>(pointer + 1)))) {
-                    return at().ended(FollowEnd::Vector);
+                    return at(cpu, pc, count, own).ended(FollowEnd::Vector);
                 }
                 cpu.pc = word_at(memory_, pointer);
                 break;
@@ -459,9 +465,9 @@ FollowReport Follow::run()
             case OpcodeKind::Jsr:
                 if (word_at(memory_, static_cast<std::uint16_t>(pc + 1)) == kMli && !bus_.programs(kMli)) {
                     if (!programs) {
-                        return at().not_loaded();
+                        return at(cpu, pc, count, own).not_loaded();
                     }
-                    FollowReport report = at().mli_call();
+                    FollowReport report = at(cpu, pc, count, own).mli_call();
                     cpu = cpu_;
                     if (report.end != FollowEnd::Limit) {
                         return report;
@@ -472,17 +478,17 @@ FollowReport Follow::run()
                 steps = true;
                 break;
             case OpcodeKind::Rts:
-                if (!at().return_known()) {
-                    return at().ended(FollowEnd::Vector);
+                if (!at(cpu, pc, count, own).return_known()) {
+                    return at(cpu, pc, count, own).ended(FollowEnd::Vector);
                 }
-                if (at().returns_to_basic()) {
-                    return programs ? at().basic_return() : at().not_loaded();
+                if (at(cpu, pc, count, own).returns_to_basic()) {
+                    return programs ? at(cpu, pc, count, own).basic_return() : at(cpu, pc, count, own).not_loaded();
                 }
                 steps = true;
                 break;
             case OpcodeKind::Rti:
                 if (!(bus_.known(stack_byte(cpu.s, 2)) && bus_.known(stack_byte(cpu.s, 3)))) {
-                    return at().ended(FollowEnd::Vector);
+                    return at(cpu, pc, count, own).ended(FollowEnd::Vector);
                 }
                 steps = true;
                 break;
@@ -493,10 +499,9 @@ FollowReport Follow::run()
                 (info.source == Source::A && unknown_a_) || (info.source == Source::X && unknown_x_) ||
                 (info.source == Source::Y && unknown_y_) || (info.source == Source::ReadAndA && unknown_a_);
             bus_.begin_instruction(write_unknown, info.source == Source::Read || info.source == Source::ReadAndA);
-            memory_.set_instruction_pc(pc);
             mos6502::step<kModel>(cpu, bus_);
             if (bus_.stop() != MachineStop::None) {
-                return at().machine_stop();
+                return at(cpu, pc, count, own).machine_stop();
             }
             const bool read = bus_.read_unknown();
             if (info.effect != Effect::None) {
@@ -515,10 +520,10 @@ FollowReport Follow::run()
             }
         }
         if (cpu.pc == pc) {
-            return at().ended(FollowEnd::SelfJump);
+            return at(cpu, pc, count, own).ended(FollowEnd::SelfJump);
         }
         if (!programs) {
-            return at().not_loaded();
+            return at(cpu, pc, count, own).not_loaded();
         }
         ++own;
     }
