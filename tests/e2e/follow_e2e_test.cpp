@@ -81,6 +81,12 @@ TEST(Follow, WhatTheProgramRunsIntoPastItsEntry)
          "WARNING: once entered, the program calls ProDOS (JSR $BF00 at 6000) with call CC and a parameter list at "
          "6007 whose count is 2, where that call takes 1" +
              header},
+        {"a JMP through a zero-page pointer half set",
+         {"A#066000", "a"},
+         {0xA9, 0x60, 0x85, 0x89, 0x6C, 0x88, 0x00},
+         "WARNING: once entered, the program jumps through the pointer at 0088, which nothing set in full (JMP "
+         "($0088) at 6004)" +
+             header},
         {"RTS to BASIC over the CALL's line",
          {"A#060800", "a"},
          Bytes(16, 0x60),
