@@ -60,7 +60,7 @@ namespace {
 using mos6502::Cpu;
 using mos6502::kStackPage;
 
-constexpr std::uint16_t kZeroPageEnd = 0x0100;
+constexpr std::uint16_t kZeroPageEnd = kStackPage;  // the zero page ends where the stack page begins
 constexpr std::uint8_t kJsr = 0x20;
 constexpr std::uint8_t kJmpIndirect = 0x6C;
 constexpr std::uint8_t kJmpIndexedIndirect = 0x7C;  // the 65C02's JMP (abs,X)
