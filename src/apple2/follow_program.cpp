@@ -51,6 +51,7 @@
 #include "apple2/follow_routines.h"
 #include "apple2/system_entry_points.h"
 #include "apple2/text.h"
+#include "common/compiler.h"
 #include "mos6502/cpu6502.h"
 
 namespace apple2 {
@@ -531,7 +532,7 @@ FollowReport Follow::run()
 
 }  // namespace
 
-[[gnu::flatten]] FollowReport follow_program(MachineAtEntry& machine, std::uint64_t limit)
+TAILPACK_FLATTEN FollowReport follow_program(MachineAtEntry& machine, std::uint64_t limit)
 {
     Follow follow(machine, limit);
     return follow.run();

@@ -9,6 +9,7 @@
 #include "apple2/run_to_entry.h"
 
 #include "apple2/apple2_facts.h"
+#include "common/compiler.h"
 
 namespace apple2 {
 
@@ -25,7 +26,7 @@ static_assert(kUnmappedValue == kBrkOpcode, "the run loop finds a PC from C000 u
 // work on a local copy, so that they can stay in machine registers from one
 // instruction to the next (a store into RAM could otherwise alias the
 // caller's Cpu).
-[[gnu::flatten]] StopPoint run_to_entry(mos6502::Cpu& state, MemoryMap& memory, std::uint16_t entry,
+TAILPACK_FLATTEN StopPoint run_to_entry(mos6502::Cpu& state, MemoryMap& memory, std::uint16_t entry,
                                         std::uint64_t step_limit, bool stop_on_pass)
 {
     mos6502::Cpu cpu = state;

@@ -25,6 +25,7 @@
 
 #include "apple2/run_reasons.h"
 #include "apple2/run_to_entry.h"
+#include "apple2/unpacker_clash.h"
 #include "mos6502/cpu6502.h"
 
 namespace apple2 {
@@ -47,6 +48,7 @@ RunResult judge_at_entry(const VerifyRequest& request, const MemoryMap& memory, 
     result.vector_write = memory.vector_write();
     result.global_page_write = memory.global_page_write();
     result.stray_below = stray_writes_below(memory, request.program_length);
+    result.clash_lines = unpacker_clash_lines(memory);
     result.failure = memory.hazard_count() != 0 ? hazard_reason(memory)
                      : memory.image_in_place()
                          ? std::string()
@@ -97,6 +99,7 @@ RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, Fre
     if (at.stop != Stop::AtEntry) {
         RunResult result;
         result.failure = stop_reason(at, request.start_address, request.step_limit);
+        result.clash_lines = unpacker_clash_lines(memory);
         result.cycles = cpu.cycles;
         result.instructions = cpu.instructions;
         return result;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "apple2/free_ram_fill.h"
 #include "apple2/machine_at_entry.h"
@@ -22,6 +23,9 @@ struct RunResult {
     WatchedWrite vector_write;
     WatchedWrite global_page_write;
     StrayWrites stray_below;  // below the image, outside the unpacker's work RAM
+    // The image's bytes that the unpacker used as its own work RAM, one line
+    // for each part of it (unpacker_clash.h), for a failure to name.
+    std::vector<std::string> clash_lines;
     // The run came out as it would with any other fill of the RAM nobody set.
     bool decided_alone = false;
     // When the run passed and the caller asked for it: the machine then.

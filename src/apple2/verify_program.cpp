@@ -81,6 +81,7 @@ VerifyReport verify_program(const VerifyRequest& request)
         const RunResult* runs[] = {&first};
         report.warnings = warnings_of(request, runs, 1);
         report.reason = first.failure;
+        report.clash_lines = first.clash_lines;
         return report;
     }
 
@@ -98,12 +99,14 @@ VerifyReport verify_program(const VerifyRequest& request)
     report.warnings = warnings_of(request, runs, 2);
     if (!second.failure.empty()) {
         report.reason = second.failure + " with free RAM filled with " + fill_name(kSecondFill);
+        report.clash_lines = second.clash_lines;
         return report;
     }
     if (second.cycles != first.cycles || second.instructions != first.instructions) {
         report.reason = "the unpacker depends on uninitialised memory (" + std::to_string(first.cycles) +
                         " cycles with free RAM filled with " + fill_name(kFirstFill) + ", " +
                         std::to_string(second.cycles) + " with " + fill_name(kSecondFill) + ")";
+        report.clash_lines = first.clash_lines;
         return report;
     }
     report.outcome = VerifyOutcome::Verified;

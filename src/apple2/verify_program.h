@@ -50,6 +50,9 @@ struct VerifyReport {
     std::uint64_t instructions = 0;     // of the first run
     unsigned runs = 0;                  // 1, or 2 when the first could not decide alone
     std::vector<std::string> warnings;  // each one line without "WARNING: " or newline
+    // When Failed: the lines, each without newline, that name the image's
+    // bytes the unpacker used as its own work RAM (unpacker_clash.h).
+    std::vector<std::string> clash_lines;
     // With keep_machine, when Verified: the machine at the entry.
     std::shared_ptr<MachineAtEntry> machine;
 };

@@ -329,6 +329,21 @@ TEST(Conversion, TempWithShellCharactersIsPassedAsItIsAndRunsNothing)
     }
 }
 
+TEST(Conversion, NamesThatOnlyWindowsRefusesAreWrittenAsGiven)
+{
+    if (on_windows()) {
+        GTEST_SKIP() << "Windows refuses these names before the crunch: WindowsNames tests that";
+    }
+    for (const char* name : {"NUL.X", "H*7", "A<B>C", "COM1", "END."}) {
+        SCOPED_TRACE(name);
+        ScratchRun r;
+        write_file(r.scratch / "A#060800", Bytes(64, 0x60));
+        const Outcome outcome = r.run({"A#060800", name});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_TRUE(fs::exists(r.scratch / (std::string(name) + "#fc0801")));
+    }
+}
+
 TEST(Conversion, AnExistingOutputFileIsReplacedByANewFileOfItsOwn)
 {
     ScratchRun c;

@@ -39,13 +39,16 @@ TEST(Follow, WhatTheProgramRunsIntoPastItsEntry)
         // At its address, HELLO prints through COUT and waits for a key.
         {"the example at its address", {"HELLO#060800", "hello"}, hello, ""},
         {"the example with -s", {"-s", "HELLO#060800", "hello"}, hello, ""},
-        // Named for 2000, it jumps to 0C00, where nothing was loaded; with
-        // -s that is its entry.
-        {"the example named for 2000", {"HELLO#062000", "hello"}, hello, nothing_loaded("0C00", "2000-2415")},
+        // Named for 2000, it jumps to 0C00, where nothing was loaded (with
+        // -s that is its entry); it runs at 0800, which the warning names.
+        {"the example named for 2000",
+         {"HELLO#062000", "hello"},
+         hello,
+         runs_at("runs code at 0C00, where nothing was loaded (the image is at 2000-2415)", "0800")},
         {"the example named for 2000, with -s",
          {"-s", "HELLO#062000", "hello"},
          hello,
-         nothing_loaded("0C00", "2003-2415")},
+         runs_at("runs code at 0C00, where nothing was loaded (the image is at 2003-2415)", "0800")},
         {"a one-byte image that runs off its end", {"A#060800", "a"}, {0xEA}, nothing_loaded("0801", "0800")},
         {"BRK after two instructions", {"A#060800", "a"}, {0xEA, 0xEA, 0x00}, reaches_brk("0802", "2 instructions")},
         {"BRK after one", {"A#060800", "a"}, {0xEA, 0x00}, reaches_brk("0801", "1 instruction")},
@@ -169,7 +172,7 @@ TEST(Follow, TheVerifiedLineIsTheUnpackersAlone)
     returns[0] = 0x60;  // RTS: a program that returns at once, with nothing to follow
     write_file(other.scratch / "HELLO#062000", returns);
     const Outcome quiet = other.run({"HELLO#062000", "hello"});
-    EXPECT_EQ(warned.err, nothing_loaded("0C00", "2000-2415"));
+    EXPECT_EQ(warned.err, runs_at("runs code at 0C00, where nothing was loaded (the image is at 2000-2415)", "0800"));
     EXPECT_EQ(quiet.err, "");
     const auto verified_line = [](const std::string& out) {
         const std::size_t at = out.find("Verified: ");

@@ -31,11 +31,11 @@ TEST(Streams, ProgressErrorsAndTheCrunchersLineKeepTheirOrderInOneStream)
               "Executing: exomizer sfx 0x0800 -n -o tmp/program.out tmp/program.inp\n"
               "stand-in exomizer: 64 bytes at 0800, entry 0800" +
                   std::string(kTextLineEnd) +
-                  "Got 170 bytes from the output file.\n"
+                  "Got 190 bytes from the output file.\n"
                   "WARNING: C64 'SYS' call not where expected\n"
                   "WARNING: could not verify the program: the C64 'SYS' call was not found, so nothing was "
                   "patched\n"
-                  "Wrote 'OUT#fc0801' (170 bytes, more than the 64-byte image it unpacks).\n");
+                  "Wrote 'OUT#fc0801' (190 bytes, more than the 64-byte image it unpacks).\n");
     EXPECT_TRUE(fs::exists(scratch / "OUT#fc0801"));
 }
 
