@@ -212,6 +212,10 @@ void block_move(FollowMachine& machine, Cpu& cpu)
         move_byte(machine, static_cast<std::uint16_t>(high - offset),
                   static_cast<std::uint16_t>(destination_end - offset));
     }
+    // As Apple documents BLTU's exit: LOWTR as it was, HIGHTR 100 below it,
+    // HIGHDS 100 below the lowest byte moved to.
+    put_word(memory, kHighTr, static_cast<std::uint16_t>(low - 0x100));
+    put_word(memory, kHighDs, static_cast<std::uint16_t>(destination_end - length - 0x100));
     cpu.x = 0;
     cpu.y = 0;
 }
