@@ -247,10 +247,10 @@ private:
         }
     }
 
-    // An RTS (or a routine's return) at S: whether its target's bytes are
-    // known and whether it goes back to the CALL. Empty report: go on.
-    // The CALL's return address, where Applesoft put it and as it put it:
-    // the program's own JSRs may have pushed theirs over it.
+    // An RTS (or a routine's return) at S: whether it pulls the CALL's
+    // return address, where Applesoft put it and as it put it (the
+    // program's own JSRs may have pushed theirs over it), and whether its
+    // target's bytes are known.
     bool returns_to_basic() const
     {
         return stack_byte(cpu_.s, 1) == bus_.return_address_at() &&
@@ -270,6 +270,8 @@ private:
         return *this;
     }
 
+    // Code at D000-FFFF, and JSR $BF00: a report whose end is Limit, the
+    // default, says that the follow goes on, with cpu_ where it goes on.
     FollowReport rom_code();
     FollowReport mli_call();
 
