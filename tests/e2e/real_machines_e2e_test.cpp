@@ -118,20 +118,14 @@ TEST(RealMachines, AnUnpackerRightOnlyForSomeApple2sIsRefusedOrWarnedAbout)
     const std::string failed = "Verification failed: ";
     const std::vector<CraftedCase> cases = {
         {"a table keyed by the text screen", screen_keyed_table(), 7,
-         failed + "the unpacker's result depends on what memory or registers held before it ran: at 0813 one run "
-                  "writes 60 to 6000, the other 11.\n"},
+         depends_on_memory("0813 one run writes 60 to 6000, the other 11")},
         {"Y never set", kYNeverSet, 7,
          failed + "1 of 2 unpacked bytes differ from the image, the first at 6000 (expected 60, found 00).\n"},
-        {"CSW and KSW zeroed", kHooksZeroed, 0,
-         "WARNING: the unpacker wrote to the output and input hooks (CSW, KSW) at 0036\n"},
+        {"CSW and KSW zeroed", kHooksZeroed, 0, wrote_hooks("0036")},
         {"JMP ($09FF)", indirect_jump_across_a_page(), 7,
-         failed + "the unpacker runs differently on the 65C02 (enhanced Apple IIe, IIc): at 0815 the 6502 goes on "
-                  "at 6000, the 65C02 at 0900.\n"},
-        {"a plain minus before the address", kPlainMinus, 7,
-         failed + "the CALL line holds 2D at 0806, which Applesoft does not read as minus (its token is C9).\n"},
-        {"a link whose high byte is 00", kLinkEndsTheProgram, 7,
-         failed + "the first BASIC line's link (000B) has the high byte 00, which ends the program before it "
-                  "runs.\n"},
+         runs_differently_on_65c02("0815 the 6502 goes on at 6000, the 65C02 at 0900")},
+        {"a plain minus before the address", kPlainMinus, 7, plain_minus("0806")},
+        {"a link whose high byte is 00", kLinkEndsTheProgram, 7, link_ends_program("000B")},
     };
     for (const CraftedCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 // work, and its check judges the recording's own unpacker.
 #include <gtest/gtest.h>
 
+#include "expected_texts.h"
 #include "harness.h"
 
 namespace e2e {
@@ -139,8 +140,7 @@ TEST(Replay, AnUnpackerRightOnlyForFreeRamOf00AndFFIsRefused)
     environment.extra["STANDIN_REPLAY"] = (scratch / "recording.prg").string();
     const Outcome outcome = run_tailpack({"A#066000", "out"}, environment, scratch.dir());
     EXPECT_EQ(outcome.status, 7);
-    EXPECT_EQ(outcome.err, "Verification failed: the unpacker's result depends on what memory or registers held "
-                           "before it ran: at 0813 one run writes 60 to 6000, the other 11.\n");
+    EXPECT_EQ(outcome.err, depends_on_memory("0813 one run writes 60 to 6000, the other 11"));
     EXPECT_EQ(outcome.out.find("Verified"), std::string::npos) << outcome.out;
     EXPECT_FALSE(fs::exists(fs::symlink_status(scratch / "OUT#fc0801")));
 }
