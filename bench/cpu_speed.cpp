@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "apple2/memory_map.h"
+#include "common/compiler.h"
 #include "mos6502/cpu6502.h"
 #include "mos6502/flat_bus.h"
 
@@ -42,7 +43,7 @@ enum class Stop { Limit, SelfLoop, Undocumented };
 // itself, or an undocumented opcode; leaves pc at the instruction that
 // stopped it.
 template <mos6502::Model M, class Bus>
-[[gnu::flatten]] Stop run(mos6502::Cpu& state, Bus& bus, std::uint64_t limit)
+TAILPACK_FLATTEN Stop run(mos6502::Cpu& state, Bus& bus, std::uint64_t limit)
 {
     mos6502::Cpu cpu = state;
     Stop stop = Stop::Limit;

@@ -36,15 +36,23 @@ const char* end_name(apple2::FollowEnd end)
 {
     switch (end) {
     case apple2::FollowEnd::IoOrRom: return "I/O or ROM";
+    case apple2::FollowEnd::SlotIo: return "slot I/O";
+    case apple2::FollowEnd::LanguageCard: return "the language card's RAM";
+    case apple2::FollowEnd::KeyWait: return "a wait for a key";
+    case apple2::FollowEnd::Quit: return "QUIT";
+    case apple2::FollowEnd::ReturnToBasic: return "RTS to BASIC";
+    case apple2::FollowEnd::BrkAfterWork: return "BRK after the program's work";
     case apple2::FollowEnd::SystemCode: return "system code";
     case apple2::FollowEnd::Vector: return "a vector";
-    case apple2::FollowEnd::Cmos: return "a 65C02 opcode";
     case apple2::FollowEnd::SelfJump: return "a jump to itself";
     case apple2::FollowEnd::Limit: return "the limit";
     case apple2::FollowEnd::EntryBrk: return "BRK at the entry";
     case apple2::FollowEnd::NotLoaded: return "a warning: code where nothing was loaded";
     case apple2::FollowEnd::Brk: return "a warning: BRK";
     case apple2::FollowEnd::Undefined: return "a warning: an undefined opcode";
+    case apple2::FollowEnd::CpuVectors: return "a warning: code among the 6502's vectors";
+    case apple2::FollowEnd::MliCount: return "a warning: an MLI parameter count";
+    case apple2::FollowEnd::BasicEnd: return "a warning: RTS to BASIC that reads on";
     }
     return "?";
 }

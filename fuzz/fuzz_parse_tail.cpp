@@ -31,6 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result.outcome == tailpack::TailMissing && name.find('#') != std::string::npos) {
         std::abort();
     }
+    // The second line's case: a refused tag of hexadecimal digits from C000.
+    if (result.outcome == tailpack::TailBadAddress) {
+        const std::optional<std::uint32_t> tag =
+            tailpack::parse_hex(std::string_view(name).substr(name.rfind('#') + 3));
+        if (result.above_ram != (tag && *tag > 0xBFFF)) {
+            std::abort();
+        }
+    } else if (result.above_ram) {
+        std::abort();
+    }
     const std::optional<std::uint32_t> value = tailpack::parse_hex(name);
     if (value && size <= 4 && *value > 0xFFFF) {
         std::abort();

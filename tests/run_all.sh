@@ -458,8 +458,13 @@ tests/wine_start.sh bash -c 'echo "[  FAILED  ] Case.Name"; exit 1' >"$wrapper_c
 # tailpack's flock does not see: the suite holds the native lock while it
 # runs, so that a native run elsewhere on the machine waits rather than use
 # the same temp files at the same moment.
+# Wine takes the ANSI code page from the locale, and the Unix names of files
+# from its character set: C.UTF-8, which every Debian system has, gives code
+# page 1252, which has no Ł, and names in UTF-8, so that a TEMP with one is
+# made and has to reach exomizer by its short name.
 windows_status=0
-flock /tmp/tailpack.lock ctest --test-dir "$windows" --output-on-failure -j "$jobs" || windows_status=$?
+flock /tmp/tailpack.lock env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 \
+    ctest --test-dir "$windows" --output-on-failure -j "$jobs" || windows_status=$?
 grep -h '^Wine retry: ' "$windows/Testing/Temporary/LastTest.log" || echo "no test needed Wine to start a program again"
 [ "$windows_status" = 0 ] || exit "$windows_status"
 

@@ -1,204 +1,500 @@
 // Following the program past its entry.
 //
 // The follow starts from the machine that the unpacker's first run (the one
-// with free RAM at 00) left at the entry: registers and memory as they were.
-// A byte is the program's when the image covers it, when the unpacker or the
-// program wrote it, or when Applesoft set it for the CALL: the 00 at 0800 and
-// the return address on the stack. Nothing else is: not the bytes of the
-// BASIC program that the image does not cover (the unpacker's leftovers), not
-// a byte only read, not free RAM. An instruction is the program's when its
-// opcode byte is.
+// with free RAM at 00) left at the entry: registers and memory as they were,
+// with the machine's bytes (machine_bytes.h) where the unpacker did not write
+// and ProDOS present (BF00 holds its JMP, MACHID a 128K IIe's B2). A byte is
+// the program's when the image covers it, when the unpacker or the program
+// wrote it, or when Applesoft set it for the CALL: the 00 at 0800 and the
+// return address on the stack. The machine's bytes are not the program's,
+// but a value read from them is known; a byte that the program writes from a
+// value it read from neither (a relocator copying the unpacker's leftovers)
+// is not the program's either: one flag per register keeps where its value
+// came from. An instruction is the program's when its opcode byte is.
 //
-// The model has no ROM, no I/O, no DOS and no ProDOS, so the follow stops,
-// with nothing to say, where the program goes where it cannot be followed:
-// any access to C000-FFFF (a soft switch, or a call into ROM such as COUT);
-// code at 03D0-03FF (the DOS and ProDOS entry vectors), in Applesoft's CHRGET
-// at 00B1-00C8, or at 9600-BFFF where it is not the program's (DOS 3.3,
-// BASIC.SYSTEM and the ProDOS global page live above HIMEM); a JMP (indirect),
-// RTS or RTI whose target comes from bytes that are not the program's (the
-// vectors that DOS, ProDOS and the monitor set); an opcode that the 65C02 adds
-// (apple2enh programs use them, and this core is the NMOS one); an
-// instruction that jumps to itself; and kFollowLimit instructions. A BRK is
-// a stop too when the program set the monitor's BRK vector at 03F0-03F1: it
-// breaks into its own handler, through the ROM.
+// The Apple II around it is follow_machine.h's (I/O, the language card, the
+// ROM's identification bytes) and follow_routines.h's (the monitor's and
+// Applesoft's routines, each an RTS with its effect). A JSR $BF00 is a call
+// of the ProDOS MLI: it returns past its call number and parameter list's
+// address with the carry clear and A at 00; QUIT ends the follow.
+//
+// The follow stops, with nothing to say, where the program goes where it
+// cannot be followed: ROM code or reads not modelled, slot I/O, the language
+// card's RAM, a wait for a key, a write to a switch that changes the RAM the
+// CPU sees; code at 03D0-03FF (the DOS and ProDOS entry vectors), in
+// Applesoft's CHRGET at 00B1-00C8, at the USR vector at 000A-000C, or at
+// 9A00-BFFF where it is not the program's (DOS 3.3, BASIC.SYSTEM and ProDOS
+// live there); a JMP (indirect), RTS or RTI whose target comes from bytes
+// that are neither the program's nor the machine's; a JMP (xxFF) whose
+// target only the NMOS 6502 takes from the program's bytes (the 65C02 reads
+// the pointer's high byte from the next page: the program may be for the
+// older machine); QUIT; an RTS back to the CALL after which Applesoft finds
+// the program's end; an instruction that jumps to itself; and the limit.
+// A BRK is a stop too when the program set the monitor's BRK vector at
+// 03F0-03F1 (both bytes its own), and after kWorkBeforeBrk of its own
+// instructions: small programs end by breaking into the monitor.
 //
 // Before that, it warns at the first instruction that no program that runs
 // would reach: one whose opcode byte is not the program's (with free RAM at
-// 00 it is also BRK; this warning is the one given), BRK, or an opcode that
-// neither the 6502 nor the 65C02 defines. At one instruction a stop goes
+// 00 it is also BRK; this warning is the one given), an early BRK, an opcode
+// that the 65C02 does not define, code among the 6502's vectors at
+// FFFA-FFFF; and at an MLI call whose parameter count is not its call's
+// (the MLI refuses it), and at an RTS back to the CALL after which Applesoft
+// would read on into the program's bytes. At one instruction a stop goes
 // before a warning. Neither BRK nor an undefined opcode is run.
 #include "apple2/follow_program.h"
 
 #include <array>
 
 #include "apple2/apple2_facts.h"
+#include "apple2/follow_machine.h"
+#include "apple2/follow_routines.h"
+#include "apple2/system_entry_points.h"
 #include "apple2/text.h"
+#include "common/compiler.h"
 #include "mos6502/cpu6502.h"
 
 namespace apple2 {
 
 namespace {
 
-constexpr std::uint16_t kApplesoftZero = kApplesoftProgramStart - 1;  // the 00 before the program
-constexpr std::uint16_t kChrgetStart = 0x00B1;
-constexpr std::uint16_t kChrgetEnd = 0x00C9;  // one past
+using mos6502::Cpu;
+using mos6502::kStackPage;
 
-// Where the monitor sends a BRK (on the autostart ROM): a program that set it
-// breaks into its own handler on purpose.
-constexpr std::uint16_t kBrkVector = 0x03F0;
-
+constexpr std::uint8_t kJsr = 0x20;
 constexpr std::uint8_t kJmpIndirect = 0x6C;
+constexpr std::uint8_t kJmpIndexedIndirect = 0x7C;  // the 65C02's JMP (abs,X)
 constexpr std::uint8_t kRts = 0x60;
 constexpr std::uint8_t kRti = 0x40;
+// The NMOS 6502's opcodes that stop it, which the 65C02 does not define
+// either; its other jams are the 65C02's (zp) forms.
+constexpr std::uint8_t kJams[] = {0x02, 0x22, 0x42, 0x62};
 
-class Follow {
-public:
-    explicit Follow(MachineAtEntry& machine) : memory_(*machine.memory), return_address_at_(machine.return_address_at)
-    {
-    }
+// The enhanced IIe's processor.
+constexpr mos6502::Model kModel = mos6502::Model::Cmos65C02;
 
-    bool programs(std::uint16_t address) const
-    {
-        return memory_.in_image(address) || (address < kIoStart && memory_.written(address)) ||
-               address == kApplesoftZero || address == return_address_at_ ||
-               address == static_cast<std::uint16_t>(return_address_at_ + 1);
-    }
+// What the follow does with each opcode, and where what it writes and what
+// it loads into a register comes from; one table, so that an instruction
+// costs one look-up.
+enum class OpcodeKind : std::uint8_t { Runs, Jsr, JmpIndirect, IndexedIndirect, Rts, Rti, Brk, Jam, NmosOnly };
+enum class Source : std::uint8_t { Clean, A, X, Y, Read, ReadAndA };
+enum class Effect : std::uint8_t { None, LoadA, MergeA, LoadX, LoadY, AToX, AToY, XToA, YToA, ClearX };
 
-    // The two bytes that a JMP (indirect), RTS or RTI at pc takes its target
-    // from; false for any other instruction.
-    bool target_bytes(const mos6502::Cpu& cpu, std::uint8_t opcode, std::uint16_t& low, std::uint16_t& high) const
-    {
-        if (opcode == kJmpIndirect) {
-            const auto pointer = static_cast<std::uint16_t>(memory_.peek(static_cast<std::uint16_t>(cpu.pc + 1)) |
-                                                            memory_.peek(static_cast<std::uint16_t>(cpu.pc + 2)) << 8);
-            low = pointer;
-            // The NMOS part does not carry into the pointer's high byte.
-            high = static_cast<std::uint16_t>((pointer & 0xFF00) | ((pointer + 1) & 0x00FF));
-            return true;
-        }
-        // RTS pulls the target's two bytes; RTI pulls P first.
-        const unsigned skip = opcode == kRti ? 1 : 0;
-        if (opcode == kRts || opcode == kRti) {
-            low = static_cast<std::uint16_t>(0x0100 | ((cpu.s + 1 + skip) & 0xFF));
-            high = static_cast<std::uint16_t>(0x0100 | ((cpu.s + 2 + skip) & 0xFF));
-            return true;
-        }
-        return false;
-    }
-
-    MemoryMap& memory() { return memory_; }
-
-private:
-    MemoryMap& memory_;
-    std::uint16_t return_address_at_;
+struct OpcodeInfo {
+    OpcodeKind kind = OpcodeKind::Runs;
+    Source source = Source::Clean;
+    Effect effect = Effect::None;
 };
+
+bool is_jam(std::uint8_t opcode)
+{
+    for (const std::uint8_t jam : kJams) {
+        if (opcode == jam) {
+            return true;
+        }
+    }
+    return false;
+}
+
+OpcodeKind kind_of(std::uint8_t opcode)
+{
+    if (opcode == mos6502::kBrkOpcode) {
+        return OpcodeKind::Brk;
+    }
+    if (!mos6502::is_defined(kModel, opcode)) {
+        return is_jam(opcode) ? OpcodeKind::Jam : OpcodeKind::NmosOnly;
+    }
+    switch (opcode) {
+    case kJsr: return OpcodeKind::Jsr;
+    case kJmpIndirect: return OpcodeKind::JmpIndirect;
+    case kJmpIndexedIndirect: return OpcodeKind::IndexedIndirect;
+    case kRts: return OpcodeKind::Rts;
+    case kRti: return OpcodeKind::Rti;
+    default: return OpcodeKind::Runs;
+    }
+}
+
+OpcodeInfo info_of(std::uint8_t opcode)
+{
+    OpcodeInfo info;
+    info.kind = kind_of(opcode);
+    const unsigned group = opcode & 0x03u;
+    const unsigned operation = opcode >> 5;
+    const bool zero_page_indirect = (opcode & 0x1Fu) == 0x12u;  // the 65C02's (zp) forms
+    if (group == 0x01u || zero_page_indirect) {
+        // ORA AND EOR ADC STA LDA CMP SBC
+        constexpr Effect effects[] = {Effect::MergeA, Effect::MergeA, Effect::MergeA, Effect::MergeA,
+                                      Effect::None,   Effect::LoadA,  Effect::None,   Effect::MergeA};
+        info.effect = effects[operation];
+        info.source = operation == 4 ? Source::A : Source::Clean;
+        return info;
+    }
+    switch (opcode) {
+    case 0x86:
+    case 0x8E:
+    case 0x96:
+    case 0xDA: info.source = Source::X; break;  // STX, PHX
+    case 0x84:
+    case 0x8C:
+    case 0x94:
+    case 0x5A: info.source = Source::Y; break;  // STY, PHY
+    case 0x48: info.source = Source::A; break;  // PHA
+    case 0x04:
+    case 0x0C:
+    case 0x14:
+    case 0x1C: info.source = Source::ReadAndA; break;  // TSB, TRB
+    case 0xA2:
+    case 0xA6:
+    case 0xAE:
+    case 0xB6:
+    case 0xBE:
+    case 0xFA: info.effect = Effect::LoadX; break;
+    case 0xA0:
+    case 0xA4:
+    case 0xAC:
+    case 0xB4:
+    case 0xBC:
+    case 0x7A: info.effect = Effect::LoadY; break;
+    case 0x68: info.effect = Effect::LoadA; break;  // PLA
+    case 0xAA: info.effect = Effect::AToX; break;
+    case 0xA8: info.effect = Effect::AToY; break;
+    case 0x8A: info.effect = Effect::XToA; break;
+    case 0x98: info.effect = Effect::YToA; break;
+    case 0xBA: info.effect = Effect::ClearX; break;
+    default: break;
+    }
+    // The shifts, rotations, increments and decrements of memory: ASL, ROL,
+    // LSR, ROR, DEC and INC of zp, abs, zp,X and abs,X.
+    if (group == 0x02u && operation != 4 && operation != 5 && (opcode & 0x04u) != 0 && mos6502::is_documented(opcode)) {
+        info.source = Source::Read;
+    }
+    return info;
+}
+
+std::array<OpcodeInfo, 256> opcode_table()
+{
+    std::array<OpcodeInfo, 256> table{};
+    for (unsigned value = 0; value < table.size(); ++value) {
+        table[value] = info_of(static_cast<std::uint8_t>(value));
+    }
+    return table;
+}
 
 bool system_code(std::uint16_t pc)
 {
-    return (pc >= kVectorsStart && pc < kVectorsEnd) || (pc >= kChrgetStart && pc < kChrgetEnd);
+    return (pc >= kVectorsStart && pc < kVectorsEnd) || (pc >= kChrgetStart && pc < kChrgetEnd) ||
+           (pc >= kUsrVector && pc < kUsrVectorEnd);
 }
 
-FollowReport ended(FollowEnd end, std::uint16_t pc, std::uint64_t instructions)
+std::uint16_t word_at(const MemoryMap& memory, std::uint16_t at)
 {
-    FollowReport report;
-    report.end = end;
-    report.pc = pc;
-    report.instructions = instructions;
-    return report;
+    return static_cast<std::uint16_t>(memory.peek(at) | memory.peek(static_cast<std::uint16_t>(at + 1)) << 8);
 }
 
-FollowReport warned(FollowEnd end, std::uint16_t pc, std::uint64_t instructions, const std::string& text)
+std::uint16_t stack_byte(std::uint8_t s, unsigned above)
 {
-    FollowReport report = ended(end, pc, instructions);
-    report.warning = "once entered, the program " + text;
-    return report;
+    return static_cast<std::uint16_t>(kStackPage | ((s + above) & 0xFFu));
 }
 
-// What the follow does with each opcode, in one table so that an
-// instruction costs one look-up.
-enum class OpcodeKind : std::uint8_t { Runs, TakesTarget, Brk, Cmos, Undefined };
+const char* const kQuestion = "is a header or a wrong load address left in the image?";
 
-std::array<OpcodeKind, 256> opcode_kinds()
-{
-    std::array<OpcodeKind, 256> kinds{};
-    for (unsigned value = 0; value < kinds.size(); ++value) {
-        const auto opcode = static_cast<std::uint8_t>(value);
-        kinds[value] = opcode == mos6502::kBrkOpcode                                ? OpcodeKind::Brk
-                       : mos6502::is_added_by_65c02(opcode)                         ? OpcodeKind::Cmos
-                       : !mos6502::is_documented(opcode)                            ? OpcodeKind::Undefined
-                       : opcode == kJmpIndirect || opcode == kRts || opcode == kRti ? OpcodeKind::TakesTarget
-                                                                                    : OpcodeKind::Runs;
+class Follow {
+public:
+    Follow(MachineAtEntry& machine, std::uint64_t limit)
+        : bus_(*machine.memory, machine.return_address_at), memory_(*machine.memory), cpu_(machine.cpu), limit_(limit)
+    {
+        call_return_ = word_at(memory_, machine.return_address_at);
+        memory_.set_by_machine(kMli, kJmpOpcode);
+        memory_.set_by_machine(kMachId, kMachIdIIe128);
     }
-    return kinds;
+
+    FollowReport run();
+
+private:
+    FollowReport ended(FollowEnd end) const
+    {
+        FollowReport report;
+        report.end = end;
+        report.pc = pc_;
+        report.instructions = count_;
+        report.own_instructions = own_;
+        report.modelled_calls = calls_;
+        return report;
+    }
+    FollowReport warned(FollowEnd end, const std::string& finding, const std::string& question = kQuestion) const
+    {
+        FollowReport report = ended(end);
+        report.finding = finding;
+        report.question = question;
+        report.warning = "once entered, the program " + finding + "; " + question;
+        return report;
+    }
+    FollowReport not_loaded() const
+    {
+        return warned(FollowEnd::NotLoaded,
+                      "runs code at " + hex4(pc_) + ", where nothing was loaded (the image is at " +
+                          address_run(memory_.image_start(), memory_.image_end() - memory_.image_start()) + ")",
+                      "is the load address in its name right, or must something be loaded there first?");
+    }
+    FollowReport machine_stop() const
+    {
+        switch (bus_.stop()) {
+        case MachineStop::SlotIo: return ended(FollowEnd::SlotIo);
+        case MachineStop::LanguageCard: return ended(FollowEnd::LanguageCard);
+        case MachineStop::KeyWait: return ended(FollowEnd::KeyWait);
+        default: return ended(FollowEnd::IoOrRom);
+        }
+    }
+
+    // An RTS (or a routine's return) at S: whether its target's bytes are
+    // known and whether it goes back to the CALL. Empty report: go on.
+    // The CALL's return address, where Applesoft put it and as it put it:
+    // the program's own JSRs may have pushed theirs over it.
+    bool returns_to_basic() const
+    {
+        return stack_byte(cpu_.s, 1) == bus_.return_address_at() &&
+               word_at(memory_, bus_.return_address_at()) == call_return_;
+    }
+    bool return_known() const { return bus_.known(stack_byte(cpu_.s, 1)) && bus_.known(stack_byte(cpu_.s, 2)); }
+    FollowReport basic_return() const;
+
+    FollowReport rom_code();
+    FollowReport mli_call();
+
+    FollowMachine bus_;
+    MemoryMap& memory_;
+    Cpu cpu_;
+    std::uint64_t limit_;
+    std::uint16_t call_return_ = 0;  // the return address that the CALL pushed
+    std::uint16_t pc_ = 0;
+    std::uint64_t count_ = 0;
+    std::uint64_t own_ = 0;
+    std::uint64_t calls_ = 0;
+    bool unknown_a_ = false;
+    bool unknown_x_ = false;
+    bool unknown_y_ = false;
+};
+
+// Applesoft, back from the CALL, reads on at TXTPTR: its 00 ends the line,
+// and a next line's link whose high byte is 00 ends the program.
+FollowReport Follow::basic_return() const
+{
+    const std::uint16_t txtptr = word_at(memory_, kTxtPtr);
+    const auto link_high = static_cast<std::uint16_t>(txtptr + 2);
+    const bool line_ends = memory_.peek(txtptr) == 0x00;
+    const bool program_ends = memory_.peek(link_high) == 0x00;
+    if (line_ends && program_ends) {
+        return ended(FollowEnd::ReturnToBasic);
+    }
+    const std::string wrong = !line_ends && !program_ends ? hex4(txtptr) + " and " + hex4(link_high) + " no longer hold"
+                              : !line_ends                ? hex4(txtptr) + " no longer holds"
+                                                          : hex4(link_high) + " no longer holds";
+    return warned(FollowEnd::BasicEnd,
+                  "returns to BASIC with RTS, but " + wrong + " 00, where Applesoft reads on after the CALL",
+                  "end it with JMP $03D0, or leave " + hex4(txtptr) + " and " + hex4(link_high) + " at 00.");
+}
+
+// Code at D000-FFFF: a modelled routine, or the end of the follow.
+FollowReport Follow::rom_code()
+{
+    if (pc_ >= kCpuVectors) {
+        return warned(FollowEnd::CpuVectors, "runs code at " + hex4(pc_) + ", among the 6502's vectors at " +
+                                                 hex4(kCpuVectors) + "-FFFF, which are never code");
+    }
+    if (bus_.card_ram_read()) {
+        return ended(FollowEnd::LanguageCard);
+    }
+    const RoutineCall call = call_routine(bus_, cpu_, pc_);
+    if (call.end == RoutineCall::End::NotModelled) {
+        return ended(FollowEnd::IoOrRom);
+    }
+    calls_ += call.output ? 1 : 0;
+    if (bus_.stop() != MachineStop::None) {
+        return machine_stop();
+    }
+    if (call.end == RoutineCall::End::Vector) {
+        return ended(FollowEnd::Vector);
+    }
+    if (call.end == RoutineCall::End::Jump) {
+        cpu_.pc = call.to;
+        return FollowReport{};
+    }
+    if (!return_known()) {
+        return ended(FollowEnd::Vector);
+    }
+    if (returns_to_basic()) {
+        return basic_return();
+    }
+    cpu_.pc = static_cast<std::uint16_t>(word_at(memory_, stack_byte(cpu_.s, 1)) + 1);
+    cpu_.s = static_cast<std::uint8_t>(cpu_.s + 2);
+    return FollowReport{};
+}
+
+// JSR $BF00 with its call number and parameter list's address behind it.
+FollowReport Follow::mli_call()
+{
+    const std::uint8_t number = memory_.peek(static_cast<std::uint16_t>(pc_ + 3));
+    const std::uint16_t list = word_at(memory_, static_cast<std::uint16_t>(pc_ + 4));
+    ++calls_;
+    if (number == kMliQuit) {
+        return ended(FollowEnd::Quit);
+    }
+    const int wanted = mli_parameter_count(number);
+    if (wanted >= 0 && bus_.programs(list) && memory_.peek(list) != wanted) {
+        return warned(FollowEnd::MliCount, "calls ProDOS (JSR $BF00 at " + hex4(pc_) + ") with call " + hex2(number) +
+                                               " and a parameter list at " + hex4(list) + " whose count is " +
+                                               std::to_string(memory_.peek(list)) + ", where that call takes " +
+                                               std::to_string(wanted));
+    }
+    cpu_.pc = static_cast<std::uint16_t>(pc_ + 6);
+    cpu_.a = 0;
+    cpu_.p = static_cast<std::uint8_t>((cpu_.p & ~(mos6502::FlagCarry | mos6502::FlagNegative)) | mos6502::FlagZero);
+    return FollowReport{};
+}
+
+FollowReport Follow::run()
+{
+    static const std::array<OpcodeInfo, 256> table = opcode_table();
+    for (;; ++count_) {
+        pc_ = cpu_.pc;
+        if (count_ >= limit_) {
+            return ended(FollowEnd::Limit);
+        }
+        if (pc_ >= kIoStart) {
+            if (pc_ < kRomStart) {
+                return ended(pc_ < kLanguageCardEnd ? FollowEnd::IoOrRom : FollowEnd::SlotIo);
+            }
+            FollowReport report = rom_code();
+            if (report.end != FollowEnd::Limit) {
+                return report;
+            }
+            continue;
+        }
+        const bool programs = bus_.programs(pc_);
+        if (system_code(pc_) || (!programs && pc_ >= kSystemCode)) {
+            return ended(FollowEnd::SystemCode);
+        }
+        const std::uint8_t opcode = memory_.peek(pc_);
+        const OpcodeInfo info = table[opcode];
+        switch (info.kind) {
+        case OpcodeKind::Jam:
+        case OpcodeKind::NmosOnly:
+            if (!programs) {
+                return not_loaded();
+            }
+            return warned(FollowEnd::Undefined,
+                          "reaches the opcode " + hex2(opcode) + " at " + hex4(pc_) +
+                              (info.kind == OpcodeKind::Jam
+                                   ? ", which neither the 6502 nor the 65C02 defines"
+                                   : ", which only the NMOS 6502 runs (undocumented) and the 65C02 does not have"),
+                          info.kind == OpcodeKind::Jam ? kQuestion
+                                                       : "is a header or a wrong load address left in the image, "
+                                                         "or is the program only for the older machine?");
+        case OpcodeKind::Brk:
+            if (!programs) {
+                return not_loaded();
+            }
+            if (count_ == 0 && memory_.in_image(pc_)) {
+                return ended(FollowEnd::EntryBrk);
+            }
+            if (own_ >= kWorkBeforeBrk) {
+                return ended(FollowEnd::BrkAfterWork);
+            }
+            if (bus_.programs(kBrkVector) && bus_.programs(static_cast<std::uint16_t>(kBrkVector + 1))) {
+                return ended(FollowEnd::Vector);
+            }
+            return warned(FollowEnd::Brk, "reaches BRK at " + hex4(pc_) + " after " + std::to_string(count_) +
+                                              (count_ == 1 ? " instruction" : " instructions"));
+        case OpcodeKind::JmpIndirect: {
+            const std::uint16_t pointer = word_at(memory_, static_cast<std::uint16_t>(pc_ + 1));
+            // The 65C02's target: a pointer at xxFF takes its high byte
+            // from the next page, where the NMOS 6502 wraps to xx00. When
+            // only the NMOS target's bytes are known, this stops too.
+            const auto next = static_cast<std::uint16_t>(pointer + 1);
+            if (!(bus_.known(pointer) && bus_.known(next))) {
+                return ended(FollowEnd::Vector);
+            }
+            cpu_.pc = word_at(memory_, pointer);
+            break;
+        }
+        case OpcodeKind::IndexedIndirect: {
+            const auto pointer =
+                static_cast<std::uint16_t>(word_at(memory_, static_cast<std::uint16_t>(pc_ + 1)) + cpu_.x);
+            if (!(bus_.known(pointer) && bus_.known(static_cast<std::uint16_t>(pointer + 1)))) {
+                return ended(FollowEnd::Vector);
+            }
+            cpu_.pc = word_at(memory_, pointer);
+            break;
+        }
+        case OpcodeKind::Jsr:
+            if (word_at(memory_, static_cast<std::uint16_t>(pc_ + 1)) == kMli && !bus_.programs(kMli)) {
+                if (!programs) {
+                    return not_loaded();
+                }
+                FollowReport report = mli_call();
+                if (report.end != FollowEnd::Limit) {
+                    return report;
+                }
+                ++own_;
+                continue;
+            }
+            [[fallthrough]];
+        case OpcodeKind::Rts:
+        case OpcodeKind::Rti:
+        case OpcodeKind::Runs: {
+            if (info.kind == OpcodeKind::Rts) {
+                if (!return_known()) {
+                    return ended(FollowEnd::Vector);
+                }
+                if (returns_to_basic()) {
+                    return programs ? basic_return() : not_loaded();
+                }
+            }
+            if (info.kind == OpcodeKind::Rti &&
+                !(bus_.known(stack_byte(cpu_.s, 2)) && bus_.known(stack_byte(cpu_.s, 3)))) {
+                return ended(FollowEnd::Vector);
+            }
+            const bool write_unknown =
+                (info.source == Source::A && unknown_a_) || (info.source == Source::X && unknown_x_) ||
+                (info.source == Source::Y && unknown_y_) || (info.source == Source::ReadAndA && unknown_a_);
+            bus_.begin_instruction(write_unknown, info.source == Source::Read || info.source == Source::ReadAndA);
+            memory_.set_instruction_pc(pc_);
+            mos6502::step<kModel>(cpu_, bus_);
+            if (bus_.stop() != MachineStop::None) {
+                return machine_stop();
+            }
+            const bool read = bus_.read_unknown();
+            switch (info.effect) {
+            case Effect::None: break;
+            case Effect::LoadA: unknown_a_ = read; break;
+            case Effect::MergeA: unknown_a_ = unknown_a_ || read; break;
+            case Effect::LoadX: unknown_x_ = read; break;
+            case Effect::LoadY: unknown_y_ = read; break;
+            case Effect::AToX: unknown_x_ = unknown_a_; break;
+            case Effect::AToY: unknown_y_ = unknown_a_; break;
+            case Effect::XToA: unknown_a_ = unknown_x_; break;
+            case Effect::YToA: unknown_a_ = unknown_y_; break;
+            case Effect::ClearX: unknown_x_ = false; break;
+            }
+            break;
+        }
+        }
+        if (cpu_.pc == pc_) {
+            return ended(FollowEnd::SelfJump);
+        }
+        if (!programs) {
+            return not_loaded();
+        }
+        ++own_;
+    }
 }
 
 }  // namespace
 
-[[gnu::flatten]] FollowReport follow_program(MachineAtEntry& machine, std::uint64_t limit)
+TAILPACK_FLATTEN FollowReport follow_program(MachineAtEntry& machine, std::uint64_t limit)
 {
-    static const std::array<OpcodeKind, 256> kinds = opcode_kinds();
-    Follow follow(machine);
-    MemoryMap& memory = follow.memory();
-    mos6502::Cpu cpu = machine.cpu;
-    const std::uint64_t hazards = memory.hazard_count();
-    const std::string question = "; is a header or a wrong load address left in the image?";
-    for (std::uint64_t count = 0;; ++count) {
-        const std::uint16_t pc = cpu.pc;
-        if (pc >= kIoStart) {
-            return ended(FollowEnd::IoOrRom, pc, count);
-        }
-        if (count >= limit) {
-            return ended(FollowEnd::Limit, pc, count);
-        }
-        const bool programs = follow.programs(pc);
-        if (system_code(pc) || (!programs && pc >= kBasicSystemHimem)) {
-            return ended(FollowEnd::SystemCode, pc, count);
-        }
-        const std::uint8_t opcode = memory.peek(pc);
-        const OpcodeKind kind = kinds[opcode];
-        if (kind == OpcodeKind::Cmos) {
-            return ended(FollowEnd::Cmos, pc, count);
-        }
-        if (kind == OpcodeKind::Runs || kind == OpcodeKind::TakesTarget) {
-            std::uint16_t low = 0;
-            std::uint16_t high = 0;
-            if (kind == OpcodeKind::TakesTarget && follow.target_bytes(cpu, opcode, low, high) &&
-                !(follow.programs(low) && follow.programs(high))) {
-                return ended(FollowEnd::Vector, pc, count);
-            }
-            memory.set_instruction_pc(pc);
-            mos6502::step(cpu, memory);
-            if (memory.hazard_count() != hazards) {
-                return ended(FollowEnd::IoOrRom, pc, count);
-            }
-            if (cpu.pc == pc) {
-                return ended(FollowEnd::SelfJump, pc, count);
-            }
-            if (programs) {
-                continue;
-            }
-        }
-        if (!programs) {
-            return warned(FollowEnd::NotLoaded, pc, count,
-                          "runs code at " + hex4(pc) + ", where nothing was loaded (the image is at " +
-                              address_run(memory.image_start(), memory.image_end() - memory.image_start()) +
-                              "); is the load address in its name right?");
-        }
-        if (kind == OpcodeKind::Brk) {
-            if (count == 0 && memory.in_image(pc)) {
-                return ended(FollowEnd::EntryBrk, pc, count);
-            }
-            if (follow.programs(kBrkVector) && follow.programs(kBrkVector + 1)) {
-                return ended(FollowEnd::Vector, pc, count);
-            }
-            return warned(FollowEnd::Brk, pc, count,
-                          "reaches BRK at " + hex4(pc) + " after " + std::to_string(count) +
-                              (count == 1 ? " instruction" : " instructions") + question);
-        }
-        return warned(FollowEnd::Undefined, pc, count,
-                      "reaches the opcode " + hex2(opcode) + " at " + hex4(pc) +
-                          ", which neither the 6502 nor the 65C02 defines" + question);
-    }
+    Follow follow(machine, limit);
+    return follow.run();
 }
 
 }  // namespace apple2

@@ -29,15 +29,20 @@
 // entry. And it notes whether the run has depended on RAM that nobody set:
 // a read of such a byte, or an arrival at the entry with image bytes that
 // only the fill holds. A run that did neither comes out the same whatever
-// the machine had in its free RAM, so one run decides.
+// the machine had in its free RAM, so one run decides. Each byte of the
+// image below the page-3 vectors keeps, besides, whether the unpacker wrote
+// a value of its own there before the image's byte came: where the image
+// lies over the unpacker's own work RAM (unpacker_clash.h).
 //
 // The common accesses are cheap, as the check runs the unpacker's million
 // or so instructions through them: a read or fetch is one load and one test
 // of the marks, whatever the address (an opcode's fetch none, as the run
-// loop has looked at it already); a write into the image one compare and
-// the count's update; one to 0400-BEFF outside it one compare more, and one
-// to pages 0-3 below the vectors a third. Only writes to the vectors, the
-// global page and C000-FFFF take the longer way.
+// loop has looked at it already); a write into the image two compares and
+// the count's update (below 03D0 also the marks of whose value it is); one
+// to 0400-BEFF
+// outside it one compare more, and one to pages 0-3 below the vectors a
+// third. Only writes to the vectors, the global page and C000-FFFF take the
+// longer way.
 #ifndef TAILPACK_APPLE2_MEMORY_MAP_H
 #define TAILPACK_APPLE2_MEMORY_MAP_H
 
@@ -48,6 +53,7 @@
 
 #include "apple2/apple2_facts.h"
 #include "apple2/free_ram_fill.h"
+#include "common/compiler.h"
 
 namespace apple2 {
 
@@ -95,6 +101,19 @@ constexpr std::uint16_t kNeverSet = 0x0100;
 constexpr std::uint16_t kNotWritten = 0x0200;
 constexpr std::uint16_t kUnmapped = 0x0400;
 constexpr std::uint16_t kMachine = 0x0800;
+//   kForeign     for the follow past the entry: a byte that the program
+//                wrote from a value it read from bytes that were neither its
+//                own nor the machine's (follow_program.cpp); it goes at the
+//                next write.
+constexpr std::uint16_t kForeign = 0x1000;
+// Two marks of the image's bytes below the page-3 vectors, which only the
+// unpacker's writes give and which stay once given: from them the image's
+// bytes that the unpacker used as its own work RAM are found when a run has
+// failed (unpacker_clash.h).
+//   kLanded      the unpacker has written the image's own byte there.
+//   kOwnValue    before that, it wrote another value there: its own.
+constexpr std::uint16_t kLanded = 0x4000;
+constexpr std::uint16_t kOwnValue = 0x8000;
 // The marks that make a read or a fetch leave the common path.
 constexpr std::uint16_t kReadMarks = kNeverSet | kUnmapped;
 
@@ -155,6 +174,26 @@ public:
         }
     }
 
+    // Puts another image in place of this one, as if it had been unpacked
+    // there instead (image, image_length bytes kept by the caller for the
+    // map's life): the bytes of the old image below C000 become bytes that
+    // nobody wrote, holding 00, and the new image's bytes stand at their
+    // place, written. The rest of memory and its marks stay as they are.
+    void move_image(const std::uint8_t* image, std::uint16_t image_start, std::size_t image_length)
+    {
+        const auto unset = static_cast<std::uint16_t>(watches_unset_ ? kNeverSet | kNotWritten : kNotWritten);
+        std::fill(cells_.begin() + image_start_, cells_.begin() + image_start_ + image_ram_length_, unset);
+        image_ = image;
+        image_start_ = image_start;
+        image_ram_length_ = bytes_below_io(image_start, image_length);
+        image_end_ = static_cast<std::uint64_t>(image_start) + image_length;
+        for (std::uint32_t offset = 0; offset < image_ram_length_; ++offset) {
+            cells_[image_start_ + offset] = image_[offset];
+        }
+        differing_ = image_length - image_ram_length_;
+        image_all_set_ = true;
+    }
+
     // Puts a byte that the machine set for the program (machine_bytes.h),
     // unless the unpacker has written the byte: its own bytes stand. None
     // from C000 up.
@@ -170,6 +209,29 @@ public:
         cells_[address] = static_cast<std::uint16_t>(kMachine | kNotWritten | value);
     }
 
+    // The same, over whatever the byte holds: for the follow, where the
+    // machine's routines change the bytes that the machine keeps.
+    void put_by_machine(std::uint16_t address, std::uint8_t value)
+    {
+        if (address >= kIoStart) {
+            return;
+        }
+        const std::uint32_t offset = address - image_start_;
+        if (offset < image_ram_length_) {
+            store_in_image(address, offset, value);
+        }
+        cells_[address] = static_cast<std::uint16_t>(kMachine | kNotWritten | value);
+    }
+
+    // Marks a byte just written as written from a value of unknown origin
+    // (kForeign). None from C000 up.
+    void mark_foreign(std::uint16_t address)
+    {
+        if (address < kIoStart) {
+            cells_[address] = static_cast<std::uint16_t>(cells_[address] | kForeign);
+        }
+    }
+
     // The Bus of the 6502 core. A read or fetch of RAM that something has
     // set is one load and one test. A fetch tests the value first: the run
     // loop has already found the opcode not 00, so for it the compiler
@@ -177,7 +239,7 @@ public:
     std::uint8_t fetch(std::uint16_t address)
     {
         const std::uint16_t cell = cells_[address];
-        if (__builtin_expect(static_cast<std::uint8_t>(cell) == 0 && (cell & kReadMarks) != 0, 0)) {
+        if (TAILPACK_UNLIKELY(static_cast<std::uint8_t>(cell) == 0 && (cell & kReadMarks) != 0)) {
             return marked_read(address);
         }
         return static_cast<std::uint8_t>(cell);
@@ -185,19 +247,25 @@ public:
     std::uint8_t read(std::uint16_t address)
     {
         const std::uint16_t cell = cells_[address];
-        if (__builtin_expect((cell & kReadMarks) != 0, 0)) {
+        if (TAILPACK_UNLIKELY((cell & kReadMarks) != 0)) {
             return marked_read(address);
         }
         return static_cast<std::uint8_t>(cell);
     }
-    // A write into the image costs one compare and the count's update; one
-    // to 0400-BEFF elsewhere one compare more, and one to pages 0 to 3 (the
-    // compiler often knows the address is there) a third.
+    // A write into the image costs two compares and the count's update
+    // (below 03D0, where the image lies over the unpacker's own work RAM,
+    // also its two marks); one to 0400-BEFF elsewhere one compare more, and
+    // one to pages 0 to 3 (the compiler often knows the address is there) a
+    // third.
     void write(std::uint16_t address, std::uint8_t value)
     {
         const std::uint32_t offset = address - image_start_;
         if (offset < image_ram_length_) {
-            store_in_image(address, offset, value);
+            if (address < kVectorsStart) {
+                store_in_low_image(address, offset, value);
+            } else {
+                store_in_image(address, offset, value);
+            }
             return;
         }
         if (static_cast<std::uint16_t>(address - kVectorsEnd) < kGlobalPageStart - kVectorsEnd ||
@@ -213,7 +281,7 @@ public:
     // makes no difference to the run.
     void dummy_read(std::uint16_t address)
     {
-        if (__builtin_expect(address >= kIoStart, 0)) {
+        if (TAILPACK_UNLIKELY(address >= kIoStart)) {
             record_hazard(address, Access::Read);
         }
     }
@@ -257,6 +325,12 @@ public:
     // True when the byte holds what the machine set (set_by_machine), which
     // nothing has written over since.
     bool machine_byte(std::uint16_t address) const { return (cells_[address] & kMachine) != 0; }
+    // True when the byte was last written from a value of unknown origin.
+    bool foreign(std::uint16_t address) const { return (cells_[address] & kForeign) != 0; }
+    // True when the unpacker wrote a value of its own into this byte of the
+    // image, below 03D0, before it wrote the image's byte there, if it ever
+    // did.
+    bool held_own_value(std::uint16_t address) const { return (cells_[address] & kOwnValue) != 0; }
     // True for a byte of the image below C000.
     bool in_image(std::uint16_t address) const
     {
@@ -283,6 +357,17 @@ private:
         const std::uint8_t wanted = image_[offset];
         differing_ += value != wanted;
         differing_ -= old != wanted;
+    }
+
+    // A store into the image below the page-3 vectors, where the unpacker
+    // keeps its own work: with the marks of whose value it is.
+    void store_in_low_image(std::uint16_t address, std::uint32_t offset, std::uint8_t value)
+    {
+        const auto marks = static_cast<std::uint16_t>(cells_[address] & (kLanded | kOwnValue));
+        const std::uint16_t own = (marks & kLanded) != 0 ? 0 : kOwnValue;
+        store_in_image(address, offset, value);
+        cells_[address] =
+            static_cast<std::uint16_t>(cells_[address] | marks | (value == image_[offset] ? kLanded : own));
     }
 
     // True when every byte of the image below C000 has been set. Marks only

@@ -9,6 +9,7 @@
 #include "apple2/run_to_entry.h"
 
 #include "apple2/apple2_facts.h"
+#include "common/compiler.h"
 
 namespace apple2 {
 
@@ -28,7 +29,7 @@ static_assert(kUnmappedValue == kBrkOpcode, "the run loop finds a PC from C000 u
 namespace {
 
 template <mos6502::Model M>
-[[gnu::always_inline]] inline StopPoint run_loop(mos6502::Cpu& state, MemoryMap& memory, std::uint16_t entry,
+TAILPACK_ALWAYS_INLINE inline StopPoint run_loop(mos6502::Cpu& state, MemoryMap& memory, std::uint16_t entry,
                                                  std::uint64_t step_limit, bool stop_on_pass)
 {
     mos6502::Cpu cpu = state;
@@ -80,7 +81,7 @@ template <mos6502::Model M>
 // Each model's loop is a function of its own that flatten applies to (the
 // compiler does not flatten an instantiation of a template function).
 template <>
-[[gnu::flatten]] StopPoint run_to_entry<mos6502::Model::Nmos6502>(mos6502::Cpu& state, MemoryMap& memory,
+TAILPACK_FLATTEN StopPoint run_to_entry<mos6502::Model::Nmos6502>(mos6502::Cpu& state, MemoryMap& memory,
                                                                   std::uint16_t entry, std::uint64_t step_limit,
                                                                   bool stop_on_pass)
 {
@@ -88,7 +89,7 @@ template <>
 }
 
 template <>
-[[gnu::flatten]] StopPoint run_to_entry<mos6502::Model::Cmos65C02>(mos6502::Cpu& state, MemoryMap& memory,
+TAILPACK_FLATTEN StopPoint run_to_entry<mos6502::Model::Cmos65C02>(mos6502::Cpu& state, MemoryMap& memory,
                                                                    std::uint16_t entry, std::uint64_t step_limit,
                                                                    bool stop_on_pass)
 {

@@ -30,6 +30,7 @@
 #include "apple2/machine_bytes.h"
 #include "apple2/run_reasons.h"
 #include "apple2/run_to_entry.h"
+#include "apple2/unpacker_clash.h"
 #include "mos6502/cpu6502.h"
 
 namespace apple2 {
@@ -54,6 +55,7 @@ RunResult judge_at_entry(const VerifyRequest& request, const MemoryMap& memory, 
     result.global_page_write = memory.global_page_write();
     result.stray_below = stray_writes_below(memory, request.program_length);
     result.hook_writes = hook_writes(memory);
+    result.clash_lines = unpacker_clash_lines(memory);
     result.failure = memory.hazard_count() != 0 ? hazard_reason(memory)
                      : memory.image_in_place()
                          ? std::string()
@@ -119,6 +121,7 @@ RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, std
     if (at.stop != Stop::AtEntry) {
         RunResult result;
         result.failure = stop_reason(at, request.start_address, request.step_limit);
+        result.clash_lines = unpacker_clash_lines(memory);
         result.cycles = cpu.cycles;
         result.instructions = cpu.instructions;
         return result;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apple2/free_ram_fill.h"
 #include "apple2/machine_at_entry.h"
@@ -44,6 +45,9 @@ struct RunResult {
     WatchedWrite global_page_write;
     StrayWrites stray_below;  // below the image, outside the unpacker's work RAM
     HookWrites hook_writes;   // to the zero page's text hooks
+    // The image's bytes that the unpacker used as its own work RAM, one line
+    // for each part of it (unpacker_clash.h), for a failure to name.
+    std::vector<std::string> clash_lines;
     // When the run passed and the caller asked for it: the machine then.
     MachineAtEntry machine;
 };

@@ -112,6 +112,7 @@ VerifyReport verify_program(const VerifyRequest& request)
         const RunResult* runs[] = {&first};
         report.warnings = warnings_of(request, runs, 1);
         report.reason = first.failure;
+        report.clash_lines = first.clash_lines;
         return report;
     }
 
@@ -123,6 +124,7 @@ VerifyReport verify_program(const VerifyRequest& request)
     if (!second.failure.empty()) {
         report.runs = 3;
         report.reason = parting_reason(request, call, txtptr, second_start, second);
+        report.clash_lines = second.clash_lines;
         return report;
     }
     report.outcome = VerifyOutcome::Verified;

@@ -48,6 +48,9 @@ struct VerifyReport {
     std::uint64_t instructions = 0;     // of the first run
     unsigned runs = 0;                  // 2, or 1 when the first failed, 3 when the second did
     std::vector<std::string> warnings;  // each one line without "WARNING: " or newline
+    // When Failed: the lines, each without newline, that name the image's
+    // bytes the unpacker used as its own work RAM (unpacker_clash.h).
+    std::vector<std::string> clash_lines;
     // With keep_machine, when Verified: the machine at the entry.
     std::shared_ptr<MachineAtEntry> machine;
 };

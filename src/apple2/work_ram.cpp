@@ -79,8 +79,8 @@ WorkRam unpacker_work_ram(std::uint16_t image_start, std::size_t program_length)
         kApplesoftProgramStart + (program_length < kLargestProgram ? program_length : kLargestProgram));
     return {{
         {0x0000, mos6502::kStackPage, RamUse::Work},
-        {mos6502::kStackPage, mos6502::kStackPage + 0x100, RamUse::Work},
-        {mos6502::kStackPage + 0x100, kVectorsStart, RamUse::Work},
+        {mos6502::kStackPage, mos6502::kStackPageEnd, RamUse::Work},
+        {mos6502::kStackPageEnd, kVectorsStart, RamUse::Work},
         {below, image_start, RamUse::Work},
         {kApplesoftProgramStart, program_end, RamUse::Work},
         // Last, so that their warnings stand where a range above covers them.

@@ -53,6 +53,7 @@ std::optional<RunSettings> parse_arguments(int argc, const char* const* argv, co
     settings.temp_dir = temp_env != nullptr ? temp_env : kDefaultTempDir;
     settings.temp_input_path = settings.temp_dir + "/" + kInputFileName;
     settings.temp_output_path = settings.temp_dir + "/" + kOutputFileName;
+    settings.cruncher_temp_dir = settings.temp_dir;
     return settings;
 }
 
@@ -118,6 +119,7 @@ Step<Crunched> steps_under_temp_lock(const RunSettings& settings, const TempLock
     }
     Step<ImageBuffer> output = read_cruncher_output(settings, files.value);
     if (output.status != StatusOk) {
+        report_full_temp(settings);
         return {output.status, {}};
     }
     return {StatusOk, {std::move(image.value), convert_output(std::move(output.value))}};
@@ -139,7 +141,12 @@ ExitStatus run(int argc, char** argv)
     if (!parsed) {
         print_usage();
     }
-    const RunSettings& settings = *parsed;
+    RunSettings settings = *parsed;
+    const Step<std::string> temp_dir = check_temp_dir(settings);
+    if (temp_dir.status != StatusOk) {
+        return temp_dir.status;
+    }
+    settings.cruncher_temp_dir = temp_dir.value;
 
     TempLock lock = lock_temp_directory(settings);
     const Step<Crunched> crunched = steps_under_temp_lock(settings, lock);
@@ -150,6 +157,8 @@ ExitStatus run(int argc, char** argv)
     // Only a program that unpacks, or one that cannot be checked, is written.
     const ExitStatus status = check_program(crunched.value.program, crunched.value.image);
     if (status != StatusOk) {
+        // What the cruncher left on a full disk can be a program cut short.
+        report_full_temp(settings);
         return status;
     }
     return write_output(settings, crunched.value.program, crunched.value.image.placement.data_length);

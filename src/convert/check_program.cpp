@@ -3,9 +3,12 @@
 // C000-CFFF is I/O and D000-FFFF ROM, to see that it rebuilds the image and
 // enters it. A program that fails it is not written. One that passes is then
 // followed past its entry, which can only add a warning, the last of the
-// check's.
+// check's; after one that a wrong load address explains, the image is tried
+// at the addresses the user may have meant, and the one where it runs is
+// named.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "apple2/follow_program.h"
@@ -14,6 +17,7 @@
 #include "apple2/verify_program.h"
 #include "convert/check_program.h"
 #include "convert/messages.h"
+#include "convert/suggest_tail_address.h"
 #include "mos6502/cpu6502.h"
 #include "texts/message_catalogue.h"
 
@@ -84,14 +88,22 @@ ExitStatus check_program(const ConvertedProgram& program, const PlacedImage& ima
     switch (report.outcome) {
     case apple2::VerifyOutcome::Failed:
         error(texts::kVerificationFailed, report.reason.c_str());
+        for (const std::string& line : report.clash_lines) {
+            error("%s", line.c_str());
+        }
         return StatusVerifyFailed;
     case apple2::VerifyOutcome::Verified: break;
     }
     warn_if_empty(staged);
     if (report.machine) {
+        // The machine at the entry as it was, for trying the image at other
+        // addresses after a warning.
+        apple2::MachineAtEntry at_entry{report.machine->cpu,
+                                        std::make_unique<apple2::MemoryMap>(*report.machine->memory),
+                                        report.machine->return_address_at};
         const apple2::FollowReport follow = apple2::follow_program(*report.machine);
         if (!follow.warning.empty()) {
-            warning("%s", follow.warning.c_str());
+            warning("%s", follow_warning(follow, at_entry, image).c_str());
         }
     }
     // "4093 bytes at 0803-17FF", "1 byte at 0800", "0 bytes at 0800".

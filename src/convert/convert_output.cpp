@@ -72,7 +72,9 @@ ConvertedProgram convert_output(ImageBuffer data)
 ExitStatus check_output_folder(const RunSettings& settings)
 {
     const std::string output_name = make_output_name(settings.base_name);
-    if (platform::can_create_files_in(platform::folder_of(output_name))) {
+    // A name that Windows refuses (NUL.X, H*7) gets the system's words for
+    // it here, as its folder's failure would.
+    if (platform::is_valid_file_name(output_name) && platform::can_create_files_in(platform::folder_of(output_name))) {
         return StatusOk;
     }
     report_system_error(output_name);

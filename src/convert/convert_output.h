@@ -22,8 +22,9 @@ struct ConvertedProgram {
 // it) with SYS patched into CALL, in memory; it says whether SYS was found.
 ConvertedProgram convert_output(ImageBuffer data);
 
-// Before the cruncher runs: whether the output name's folder takes new
-// files. When not, the system's error for the output name, and a word on the
+// Before the cruncher runs: whether the system allows the output name (see
+// platform::is_valid_file_name) and its folder takes new files. When not,
+// the system's error for the output name, and a word on the
 // upper-casing where the folder as given is there and the upper-cased one
 // is not; StatusOutputCreate.
 ExitStatus check_output_folder(const RunSettings& settings);

@@ -24,7 +24,10 @@
 //   that a raw image is not taken for one by chance; or, for a file copied
 //   off the disk sector by sector, which keeps the rest of its last 256-byte
 //   sector after the program, the file's size must be whole sectors and
-//   what follows the program less than one. The image is the program.
+//   what follows the program less than one. The image is the program. A
+//   header that fits the file but gives another address is packed with the
+//   rest, as part of the image, and warned about: it may be one, its tail
+//   mistyped.
 //
 // An AppleSingle file whose entries do not fit it, or that has no data fork,
 // is refused rather than packed: no image can be made of it.
@@ -132,13 +135,20 @@ bool detect_apple_single(const ImageBuffer& file, SourceHeader& header)
 
 bool detect_dos33(const ImageBuffer& file, std::uint16_t load_address, SourceHeader& header)
 {
-    if (file.size() < kDos33HeaderLength || little_endian16(file, 0) != load_address) {
+    if (file.size() < kDos33HeaderLength) {
         return false;
     }
     const std::size_t rest = file.size() - kDos33HeaderLength;
     const std::size_t length = little_endian16(file, 2);
     const bool padded = length < rest && rest - length < kDos33SectorLength && file.size() % kDos33SectorLength == 0;
     if (length != rest && !padded) {
+        return false;
+    }
+    const std::uint16_t address = little_endian16(file, 0);
+    if (address != load_address) {
+        header.dos33_elsewhere = true;
+        header.dos33_elsewhere_address = address;
+        header.dos33_elsewhere_length = static_cast<std::uint16_t>(length);
         return false;
     }
     header.kind = HeaderKind::Dos33Binary;
@@ -226,6 +236,19 @@ std::string dos33_progress(std::size_t length, std::size_t left_out)
            (left_out == 1 ? "is" : "are") + " left out.";
 }
 
+// The warning for a raw image that begins as a DOS 3.3 binary file for
+// another address would, when the program it describes fits below C000 there.
+std::string dos33_elsewhere_warning(const SourceHeader& header)
+{
+    const std::uint32_t length = header.dos33_elsewhere_length;
+    if (!header.dos33_elsewhere || length == 0 || header.dos33_elsewhere_address + length > apple2::kIoStart) {
+        return std::string();
+    }
+    const std::string address = hex(header.dos33_elsewhere_address, 4);
+    return "the file begins with a DOS 3.3 binary header for " + address + " (" + byte_count(length) +
+           "); if it is one, its tail should be #" + hex(apple2::kProdosBinType, 2) + address + ".";
+}
+
 }  // namespace
 
 std::string image_too_large(const std::string& what)
@@ -280,7 +303,7 @@ SourceImage locate_image(const SourceHeader& header, std::size_t file_size, std:
     image.length = file_size;
     std::string too_large = "Source image '" + source_path + "' is " + std::to_string(file_size) + " bytes";
     switch (header.kind) {
-    case HeaderKind::None: break;
+    case HeaderKind::None: image.warning = dos33_elsewhere_warning(header); break;
     case HeaderKind::AppleSingle:
         image = locate_data_fork(header, load_address, source_path);
         too_large = "Source image '" + source_path + "' is an AppleSingle file whose data fork is " +

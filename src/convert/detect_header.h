@@ -34,6 +34,11 @@ struct SourceHeader {
     // DOS 3.3 binary: the length its 4-byte header gives (its address is
     // the name's).
     std::uint16_t dos33_length = 0;
+    // A raw image that begins as a DOS 3.3 binary file for another address
+    // would: that address, and a length that fits the file.
+    bool dos33_elsewhere = false;
+    std::uint16_t dos33_elsewhere_address = 0;
+    std::uint16_t dos33_elsewhere_length = 0;
 };
 
 // Where the image lies in a source file, by the file's header, and what is
@@ -53,7 +58,8 @@ struct SourceImage {
 std::string image_too_large(const std::string& what);
 
 // Whether the source file begins with an AppleSingle header or a DOS 3.3
-// binary header (whose address must be `load_address`).
+// binary header (whose address must be `load_address`; one for another
+// address is only noted).
 SourceHeader detect_header(const ImageBuffer& file, std::uint16_t load_address);
 
 // The tail of the file that an AppleSingle file's ProDOS entry describes,

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "convert/printf_format.h"  // the compiler checks each format against its arguments
+#include "common/compiler.h"  // the compiler checks each format against its arguments
 
 namespace tailpack {
 

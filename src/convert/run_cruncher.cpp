@@ -43,6 +43,12 @@ std::string as_file_argument(const std::string& path)
     return !path.empty() && path[0] == '-' ? "./" + path : path;
 }
 
+// A file in TEMP as the cruncher is handed it: through cruncher_temp_dir.
+std::string for_cruncher(const RunSettings& settings, const std::string& path)
+{
+    return settings.cruncher_temp_dir + path.substr(settings.temp_dir.size());
+}
+
 void report_replaced(const std::string& path)
 {
     error(texts::kSecondTempFileReplaced, path.c_str());
@@ -57,8 +63,8 @@ std::vector<std::string> cruncher_arguments(const RunSettings& settings, const S
             "0x" + apple2::hex(staged.start_address, 4),
             "-n",
             "-o",
-            as_file_argument(settings.temp_output_path),
-            as_file_argument(settings.temp_input_path)};
+            as_file_argument(for_cruncher(settings, settings.temp_output_path)),
+            as_file_argument(for_cruncher(settings, settings.temp_input_path))};
 }
 
 Step<CruncherOutcome> run_cruncher(const RunSettings& settings, const StagedImage& staged, const TempLock& lock)
@@ -131,6 +137,7 @@ ExitStatus report_no_cruncher_output(const RunSettings& settings)
     // words, as reading any output that is not there does. (A file that
     // someone put there meanwhile is no output of this run's either.)
     read_cruncher_output(settings, CruncherFiles());
+    report_full_temp(settings);
     // Last, so that it is what the user reads: what to do about it.
     error(texts::kInstallExomizer);
     return StatusTempOutputOpen;

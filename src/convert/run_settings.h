@@ -15,6 +15,10 @@ struct RunSettings {
     std::string temp_dir;
     std::string temp_input_path;
     std::string temp_output_path;
+    // TEMP as the cruncher is handed it: temp_dir, or on Windows its short
+    // name where the ANSI code page, in which exomizer reads its arguments,
+    // cannot spell temp_dir (see check_temp_dir).
+    std::string cruncher_temp_dir;
 };
 
 }  // namespace tailpack

@@ -14,6 +14,7 @@
 
 #include "apple2/apple2_facts.h"
 #include "apple2/text.h"
+#include "apple2/unpacker_clash.h"
 #include "convert/detect_header.h"
 #include "convert/file_io.h"
 #include "convert/messages.h"
@@ -53,7 +54,7 @@ Step<ImageBuffer> read_source(const std::string& source_path)
 
 // The program that the source file holds: the whole of a raw image, or what
 // lies inside its header.
-Step<ImageBuffer> unwrap_image(const RunSettings& settings, std::uint16_t load_address, ImageBuffer file)
+Step<ImageBuffer> unwrap_image(const RunSettings& settings, std::uint16_t load_address, const ImageBuffer& file)
 {
     const SourceImage located =
         locate_image(detect_header(file, load_address), file.size(), load_address, settings.source_path);
@@ -67,11 +68,16 @@ Step<ImageBuffer> unwrap_image(const RunSettings& settings, std::uint16_t load_a
     if (!located.warning.empty()) {
         warning("%s", located.warning.c_str());
     }
-    if (located.offset != 0 || located.length != file.size()) {
-        file.erase(file.begin() + static_cast<std::ptrdiff_t>(located.offset + located.length), file.end());
-        file.erase(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(located.offset));
-    }
-    return {StatusOk, std::move(file)};
+    const auto first = file.begin() + static_cast<std::ptrdiff_t>(located.offset);
+    return {StatusOk, ImageBuffer(first, first + static_cast<std::ptrdiff_t>(located.length))};
+}
+
+// The two type digits of the name's tail ("#06addr"), which the tail check
+// has found in place.
+std::string tail_type(const std::string& source_path)
+{
+    const std::size_t hash = source_path.rfind('#');
+    return hash == std::string::npos ? std::string() : source_path.substr(hash + 1, 2);
 }
 
 // Writes the cruncher input file, which must be new: a file or link that
@@ -141,12 +147,17 @@ Step<PlacedImage> stage_image(const RunSettings& settings, std::uint16_t load_ad
     if (file.status != StatusOk) {
         return {file.status, {}};
     }
-    Step<ImageBuffer> unwrapped = unwrap_image(settings, load_address, std::move(file.value));
+    Step<ImageBuffer> unwrapped = unwrap_image(settings, load_address, file.value);
     if (unwrapped.status != StatusOk) {
         return {unwrapped.status, {}};
     }
     PlacedImage image;
     image.bytes = std::move(unwrapped.value);
+    image.source.file = std::move(file.value);
+    image.source.path = settings.source_path;
+    image.source.tail_address = load_address;
+    image.source.tail_type = tail_type(settings.source_path);
+    image.source.jump_option = settings.jump_option;
     image.placement = plan_staging(image.bytes, load_address, settings.jump_option);
     const StagedImage& staged = image.placement;
     if (settings.jump_option) {
@@ -159,6 +170,9 @@ Step<PlacedImage> stage_image(const RunSettings& settings, std::uint16_t load_ad
     const std::string end_warning = image_end_warning(staged);
     if (!end_warning.empty()) {
         warning("%s", end_warning.c_str());
+    }
+    for (const std::string& text : apple2::unpacker_overlap_warnings(staged.load_address, staged.data_length)) {
+        warning("%s", text.c_str());
     }
     ExitStatus status = check_temp_lock(settings, lock);
     if (status == StatusOk) {

@@ -24,12 +24,23 @@ struct StagedImage {
     std::size_t data_length = 0;      // number of staged bytes
 };
 
+// The source file as it was named, for reading it as tailpack would at
+// another load address (see candidate_placements).
+struct NamedSource {
+    ImageBuffer file;                // the whole file as read, its header included
+    std::string path;                // the source argument
+    std::uint16_t tail_address = 0;  // the tail's load address
+    std::string tail_type;           // the tail's two type digits, as typed
+    bool jump_option = false;        // "-s"
+};
+
 // The image that the source file holds and its placement, handed on as one
 // value from staging to the check: the cruncher is given its staged bytes,
 // and the check holds the unpacked program to them.
 struct PlacedImage {
     ImageBuffer bytes;      // the memory image that the source file holds, without its header
     StagedImage placement;  // which of its bytes are staged, where, and the entry
+    NamedSource source;     // the file it came from
 };
 
 // The staged bytes: placement.data_length bytes from placement.data_offset.

@@ -53,6 +53,61 @@ std::string side_file_path(const RunSettings& settings)
 
 }  // namespace
 
+Step<std::string> check_temp_dir(const RunSettings& settings)
+{
+    const platform::FolderControl control = platform::who_controls_folder(settings.temp_dir + "/");
+    const char* const temp = settings.temp_dir.c_str();
+    switch (control.kind) {
+    case platform::FolderControl::Kind::Own:
+    case platform::FolderControl::Kind::NotThere: break;
+    case platform::FolderControl::Kind::OwnedByAnotherUser:
+        if (control.itself) {
+            error("TEMP '%s' is owned by another user (uid %lu), who could replace the cruncher's files while it runs; "
+                  "set "
+                  "TEMP to a folder of your own.",
+                  temp, control.owner);
+        } else {
+            error("TEMP '%s' lies in '%s', which is owned by another user (uid %lu), who could replace the cruncher's "
+                  "files while it runs; set TEMP to a folder of your own.",
+                  temp, control.folder.c_str(), control.owner);
+        }
+        return {StatusTempInputCreate, {}};
+    case platform::FolderControl::Kind::WritableByOthers:
+        if (control.itself) {
+            error("TEMP '%s' can be written by others and is not sticky, so anyone could replace the cruncher's files "
+                  "while it runs; set TEMP to a folder of your own.",
+                  temp);
+        } else {
+            error("TEMP '%s' lies in '%s', which others can write and is not sticky, so anyone could replace the "
+                  "cruncher's files while it runs; set TEMP to a folder of your own.",
+                  temp, control.folder.c_str());
+        }
+        return {StatusTempInputCreate, {}};
+    }
+    const platform::NameForAnsiProgram name = platform::name_for_ansi_program(settings.temp_dir);
+    switch (name.kind) {
+    case platform::NameForAnsiProgram::Kind::AsItIs: break;
+    case platform::NameForAnsiProgram::Kind::ShortName:
+        progress("TEMP '%s' is given to exomizer as '%s'.", temp, name.name.c_str());
+        return {StatusOk, name.name};
+    case platform::NameForAnsiProgram::Kind::Unspellable:
+        error("TEMP '%s' holds characters that exomizer cannot open on this system; set TEMP to a folder whose path "
+              "it can.",
+              temp);
+        return {StatusTempInputCreate, {}};
+    }
+    return {StatusOk, settings.temp_dir};
+}
+
+void report_full_temp(const RunSettings& settings)
+{
+    if (platform::is_full_for_user(settings.temp_dir)) {
+        error("TEMP '%s' is on a full file system: the cruncher's output may be cut short; free some space or set "
+              "TEMP elsewhere.",
+              settings.temp_dir.c_str());
+    }
+}
+
 TempLock lock_temp_directory(const RunSettings& settings)
 {
     const std::string path = lock_file_path(settings);

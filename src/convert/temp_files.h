@@ -25,6 +25,19 @@ struct TempLock {
     std::string unusable_because;
 };
 
+// Before the lock, with nothing written or removed: StatusOk and the
+// name of TEMP that the cruncher is to be handed, or the message and
+// StatusTempInputCreate. On POSIX systems TEMP must be a folder that no one
+// else controls (see platform::who_controls_folder); on Windows its path
+// must reach exomizer, which reads its arguments in the ANSI code page,
+// as it is or by its short name, which a progress line then gives. A TEMP
+// that is not there passes as it is: making the input file says so.
+Step<std::string> check_temp_dir(const RunSettings& settings);
+
+// After a run whose cruncher's output is missing, cut short or refused by
+// the check: a line saying so when TEMP's file system has no space left.
+void report_full_temp(const RunSettings& settings);
+
 // Takes the lock, waiting for another run that holds it (and saying so);
 // where the file system cannot lock, the run goes on after a warning. A lock
 // file that is there and cannot be used (a directory, a link, a FIFO, one

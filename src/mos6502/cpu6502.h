@@ -42,6 +42,7 @@ constexpr std::uint8_t kBrkOpcode = 0x00;
 
 // The stack: page 1, 0100-01FF; S is the low byte of the next free place.
 constexpr std::uint16_t kStackPage = 0x0100;
+constexpr std::uint16_t kStackPageEnd = 0x0200;  // one past 01FF
 
 struct Cpu {
     std::uint16_t pc = 0;

@@ -69,6 +69,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/compiler.h"
 #include "mos6502/cpu6502.h"
 
 namespace mos6502 {
@@ -165,30 +166,30 @@ struct Core {
     unsigned extra_cycles = 0;
 
     // The instruction stream.
-    [[gnu::always_inline]] std::uint8_t fetch_byte() { return bus.fetch(pc++); }
-    [[gnu::always_inline]] std::uint16_t fetch_word()
+    TAILPACK_ALWAYS_INLINE std::uint8_t fetch_byte() { return bus.fetch(pc++); }
+    TAILPACK_ALWAYS_INLINE std::uint16_t fetch_word()
     {
         const std::uint8_t low = fetch_byte();
         const std::uint8_t high = fetch_byte();
         return static_cast<std::uint16_t>(low | high << 8);
     }
 
-    [[gnu::always_inline]] std::uint8_t read(std::uint16_t address) { return bus.read(address); }
-    [[gnu::always_inline]] void write(std::uint16_t address, std::uint8_t value) { bus.write(address, value); }
+    TAILPACK_ALWAYS_INLINE std::uint8_t read(std::uint16_t address) { return bus.read(address); }
+    TAILPACK_ALWAYS_INLINE void write(std::uint16_t address, std::uint8_t value) { bus.write(address, value); }
 
     // Addressing modes: each fetches its operand and returns the effective
     // address. The _read forms charge the page-crossing cycle.
-    [[gnu::always_inline]] std::uint16_t zero_page() { return fetch_byte(); }
-    [[gnu::always_inline]] std::uint16_t zero_page_indexed(std::uint8_t index)
+    TAILPACK_ALWAYS_INLINE std::uint16_t zero_page() { return fetch_byte(); }
+    TAILPACK_ALWAYS_INLINE std::uint16_t zero_page_indexed(std::uint8_t index)
     {
         return static_cast<std::uint8_t>(fetch_byte() + index);  // stays in page zero
     }
-    [[gnu::always_inline]] std::uint16_t absolute() { return fetch_word(); }
-    [[gnu::always_inline]] std::uint16_t absolute_indexed(std::uint8_t index)
+    TAILPACK_ALWAYS_INLINE std::uint16_t absolute() { return fetch_word(); }
+    TAILPACK_ALWAYS_INLINE std::uint16_t absolute_indexed(std::uint8_t index)
     {
         return static_cast<std::uint16_t>(fetch_word() + index);
     }
-    [[gnu::always_inline]] std::uint16_t absolute_indexed_read(std::uint8_t index)
+    TAILPACK_ALWAYS_INLINE std::uint16_t absolute_indexed_read(std::uint8_t index)
     {
         const std::uint16_t base = fetch_word();
         const auto address = static_cast<std::uint16_t>(base + index);
@@ -197,32 +198,32 @@ struct Core {
     }
     // abs,X for ASL, LSR, ROL and ROR, which on the 65C02 take a cycle more
     // only when they cross a page.
-    [[gnu::always_inline]] std::uint16_t absolute_indexed_shift(std::uint8_t index)
+    TAILPACK_ALWAYS_INLINE std::uint16_t absolute_indexed_shift(std::uint8_t index)
     {
         if constexpr (kCmos)
             return absolute_indexed_read(index);
         return absolute_indexed(index);
     }
     // A pointer in page zero; its high byte at 0xFF wraps to 0x00.
-    [[gnu::always_inline]] std::uint16_t zero_page_pointer(std::uint8_t location)
+    TAILPACK_ALWAYS_INLINE std::uint16_t zero_page_pointer(std::uint8_t location)
     {
         const std::uint8_t low = read(location);
         const std::uint8_t high = read(static_cast<std::uint8_t>(location + 1));
         return static_cast<std::uint16_t>(low | high << 8);
     }
     // (zp,X)
-    [[gnu::always_inline]] std::uint16_t indexed_indirect()
+    TAILPACK_ALWAYS_INLINE std::uint16_t indexed_indirect()
     {
         return zero_page_pointer(static_cast<std::uint8_t>(fetch_byte() + x));
     }
     // (zp), the 65C02's
-    [[gnu::always_inline]] std::uint16_t zero_page_indirect() { return zero_page_pointer(fetch_byte()); }
+    TAILPACK_ALWAYS_INLINE std::uint16_t zero_page_indirect() { return zero_page_pointer(fetch_byte()); }
     // (zp),Y
-    [[gnu::always_inline]] std::uint16_t indirect_indexed()
+    TAILPACK_ALWAYS_INLINE std::uint16_t indirect_indexed()
     {
         return static_cast<std::uint16_t>(zero_page_pointer(fetch_byte()) + y);
     }
-    [[gnu::always_inline]] std::uint16_t indirect_indexed_read()
+    TAILPACK_ALWAYS_INLINE std::uint16_t indirect_indexed_read()
     {
         const std::uint16_t base = zero_page_pointer(fetch_byte());
         const auto address = static_cast<std::uint16_t>(base + y);
@@ -231,25 +232,25 @@ struct Core {
     }
 
     // Flags.
-    [[gnu::always_inline]] void set_flag(std::uint8_t flag, bool on)
+    TAILPACK_ALWAYS_INLINE void set_flag(std::uint8_t flag, bool on)
     {
         p = static_cast<std::uint8_t>(on ? p | flag : p & ~flag);
     }
-    [[gnu::always_inline]] std::uint8_t set_nz(std::uint8_t value)
+    TAILPACK_ALWAYS_INLINE std::uint8_t set_nz(std::uint8_t value)
     {
         p = static_cast<std::uint8_t>((p & ~(FlagNegative | FlagZero)) | kNegativeZero[value]);
         return value;
     }
 
     // The stack: page one, S pointing at the next free byte.
-    [[gnu::always_inline]] void push(std::uint8_t value) { write(static_cast<std::uint16_t>(kStackPage | s--), value); }
-    [[gnu::always_inline]] std::uint8_t pull() { return read(static_cast<std::uint16_t>(kStackPage | ++s)); }
-    [[gnu::always_inline]] void push_word(std::uint16_t value)
+    TAILPACK_ALWAYS_INLINE void push(std::uint8_t value) { write(static_cast<std::uint16_t>(kStackPage | s--), value); }
+    TAILPACK_ALWAYS_INLINE std::uint8_t pull() { return read(static_cast<std::uint16_t>(kStackPage | ++s)); }
+    TAILPACK_ALWAYS_INLINE void push_word(std::uint16_t value)
     {
         push(static_cast<std::uint8_t>(value >> 8));
         push(static_cast<std::uint8_t>(value));
     }
-    [[gnu::always_inline]] std::uint16_t pull_word()
+    TAILPACK_ALWAYS_INLINE std::uint16_t pull_word()
     {
         const std::uint8_t low = pull();
         const std::uint8_t high = pull();
@@ -257,14 +258,14 @@ struct Core {
     }
     // P as it is pushed, and as it is taken back: B exists only on the stack,
     // bit 5 always reads as 1.
-    [[gnu::always_inline]] std::uint8_t pushed_status() const
+    TAILPACK_ALWAYS_INLINE std::uint8_t pushed_status() const
     {
         return static_cast<std::uint8_t>(p | FlagBreak | FlagUnused);
     }
-    [[gnu::always_inline]] void pull_status() { p = static_cast<std::uint8_t>((pull() & ~FlagBreak) | FlagUnused); }
+    TAILPACK_ALWAYS_INLINE void pull_status() { p = static_cast<std::uint8_t>((pull() & ~FlagBreak) | FlagUnused); }
 
     // Operations.
-    [[gnu::always_inline]] void adc(std::uint8_t value)
+    TAILPACK_ALWAYS_INLINE void adc(std::uint8_t value)
     {
         const int carry = p & FlagCarry;
         const int binary = a + value + carry;
@@ -293,7 +294,7 @@ struct Core {
             ++extra_cycles;
         }
     }
-    [[gnu::always_inline]] void sbc(std::uint8_t value)
+    TAILPACK_ALWAYS_INLINE void sbc(std::uint8_t value)
     {
         const int borrow = ~p & FlagCarry;
         const int binary = a - value - borrow;
@@ -323,61 +324,61 @@ struct Core {
             difference -= 0x60;
         a = static_cast<std::uint8_t>(difference & 0xFF);
     }
-    [[gnu::always_inline]] void compare(std::uint8_t reg, std::uint8_t value)
+    TAILPACK_ALWAYS_INLINE void compare(std::uint8_t reg, std::uint8_t value)
     {
         set_flag(FlagCarry, reg >= value);
         set_nz(static_cast<std::uint8_t>(reg - value));
     }
-    [[gnu::always_inline]] void bit(std::uint8_t value)
+    TAILPACK_ALWAYS_INLINE void bit(std::uint8_t value)
     {
         p = static_cast<std::uint8_t>((p & ~(FlagNegative | FlagOverflow | FlagZero)) |
                                       (value & (FlagNegative | FlagOverflow)) | ((a & value) == 0 ? FlagZero : 0));
     }
     // BIT #, the 65C02's, sets only Z.
-    [[gnu::always_inline]] void bit_immediate(std::uint8_t value) { set_flag(FlagZero, (a & value) == 0); }
+    TAILPACK_ALWAYS_INLINE void bit_immediate(std::uint8_t value) { set_flag(FlagZero, (a & value) == 0); }
     // TSB and TRB, the 65C02's: Z as BIT sets it, then A's bits set or
     // cleared in memory.
-    [[gnu::always_inline]] void test_and_set(std::uint16_t address)
+    TAILPACK_ALWAYS_INLINE void test_and_set(std::uint16_t address)
     {
         const std::uint8_t value = read(address);
         set_flag(FlagZero, (a & value) == 0);
         write(address, static_cast<std::uint8_t>(value | a));
     }
-    [[gnu::always_inline]] void test_and_reset(std::uint16_t address)
+    TAILPACK_ALWAYS_INLINE void test_and_reset(std::uint16_t address)
     {
         const std::uint8_t value = read(address);
         set_flag(FlagZero, (a & value) == 0);
         write(address, static_cast<std::uint8_t>(value & ~a));
     }
-    [[gnu::always_inline]] std::uint8_t asl(std::uint8_t value)
+    TAILPACK_ALWAYS_INLINE std::uint8_t asl(std::uint8_t value)
     {
         set_flag(FlagCarry, (value & 0x80) != 0);
         return set_nz(static_cast<std::uint8_t>(value << 1));
     }
-    [[gnu::always_inline]] std::uint8_t lsr(std::uint8_t value)
+    TAILPACK_ALWAYS_INLINE std::uint8_t lsr(std::uint8_t value)
     {
         set_flag(FlagCarry, (value & 0x01) != 0);
         return set_nz(static_cast<std::uint8_t>(value >> 1));
     }
-    [[gnu::always_inline]] std::uint8_t rol(std::uint8_t value)
+    TAILPACK_ALWAYS_INLINE std::uint8_t rol(std::uint8_t value)
     {
         const int carry = p & FlagCarry;
         set_flag(FlagCarry, (value & 0x80) != 0);
         return set_nz(static_cast<std::uint8_t>(value << 1 | carry));
     }
-    [[gnu::always_inline]] std::uint8_t ror(std::uint8_t value)
+    TAILPACK_ALWAYS_INLINE std::uint8_t ror(std::uint8_t value)
     {
         const int carry = p & FlagCarry;
         set_flag(FlagCarry, (value & 0x01) != 0);
         return set_nz(static_cast<std::uint8_t>(value >> 1 | carry << 7));
     }
-    [[gnu::always_inline]] std::uint8_t inc(std::uint8_t value) { return set_nz(static_cast<std::uint8_t>(value + 1)); }
-    [[gnu::always_inline]] std::uint8_t dec(std::uint8_t value) { return set_nz(static_cast<std::uint8_t>(value - 1)); }
+    TAILPACK_ALWAYS_INLINE std::uint8_t inc(std::uint8_t value) { return set_nz(static_cast<std::uint8_t>(value + 1)); }
+    TAILPACK_ALWAYS_INLINE std::uint8_t dec(std::uint8_t value) { return set_nz(static_cast<std::uint8_t>(value - 1)); }
 
     // Read-modify-write on memory: one read, one write. The kind of change
     // is a constant at every call, so the switch folds away.
     enum class Change { ShiftLeft, ShiftRight, RotateLeft, RotateRight, Increment, Decrement };
-    [[gnu::always_inline]] void modify(std::uint16_t address, Change change)
+    TAILPACK_ALWAYS_INLINE void modify(std::uint16_t address, Change change)
     {
         const std::uint8_t value = read(address);
         switch (change) {
@@ -395,7 +396,7 @@ struct Core {
     // the carry: on the NMOS part the target's low byte in the page of the
     // byte after it, on the 65C02 the byte after it again. The bus sees
     // these dummy reads.
-    [[gnu::always_inline]] void branch(bool taken)
+    TAILPACK_ALWAYS_INLINE void branch(bool taken)
     {
         const int offset = signed_value(fetch_byte());
         if (!taken)
@@ -415,14 +416,14 @@ struct Core {
 
     // The cycles of the instruction that has run: its base count, a
     // constant at each call, and the penalties it ran into.
-    [[gnu::always_inline]] unsigned took(std::uint8_t opcode) const { return base_cycles<M>()[opcode] + extra_cycles; }
+    TAILPACK_ALWAYS_INLINE unsigned took(std::uint8_t opcode) const { return base_cycles<M>()[opcode] + extra_cycles; }
 
     // Runs the instruction whose opcode has been fetched and returns its
     // cycles; 0, having done nothing, for an opcode the model does not
     // define.
-    [[gnu::always_inline]] inline unsigned execute(std::uint8_t opcode);
+    TAILPACK_ALWAYS_INLINE inline unsigned execute(std::uint8_t opcode);
     // The same for the opcodes that the 65C02 adds: 0 on the NMOS part.
-    [[gnu::always_inline]] inline unsigned execute_added(std::uint8_t opcode);
+    TAILPACK_ALWAYS_INLINE inline unsigned execute_added(std::uint8_t opcode);
 };
 
 template <Model M, class Bus>
@@ -694,9 +695,9 @@ unsigned Core<M, Bus>::execute_added(std::uint8_t opcode)
 // Flattened: GCC otherwise stops inlining the helpers once a translation
 // unit holds a few instantiations of this switch. Everything the bus calls is
 // inlined too, so a bus keeps its rare slow paths (reports, errors) in
-// functions defined in another file or marked [[gnu::noinline]].
+// functions defined in another file.
 template <Model M, class Bus>
-[[gnu::flatten]] StepStatus step(Cpu& cpu, Bus& bus)
+TAILPACK_FLATTEN StepStatus step(Cpu& cpu, Bus& bus)
 {
     const std::uint8_t opcode = bus.fetch(cpu.pc);
     detail::Core<M, Bus> core{bus, static_cast<std::uint16_t>(cpu.pc + 1), cpu.a, cpu.x, cpu.y, cpu.s, cpu.p};

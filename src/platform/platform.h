@@ -116,6 +116,58 @@ std::string folder_of(const std::string& path);
 // error that making a file there would give, when not.
 bool can_create_files_in(const std::string& folder);
 
+// Who besides the user could change what the folder `path` holds, or where
+// its path leads, as the system resolves it: every folder a name of it is
+// looked up in must be the user's or root's, and none may be writable by
+// others unless it is sticky (its "other" write bit, or its group write bit
+// where the group is not the user's private one: a group named as the user
+// whose listed members are at most the user); a link in a folder that others
+// can write must be the user's or root's too. Access control lists are not
+// read. On Windows, where each user's TEMP is the user's own, always Own.
+struct FolderControl {
+    enum class Kind {
+        Own,                 // no one else, as far as the owners and bits tell
+        NotThere,            // the path leads to no folder that can be reached: nothing to judge
+        OwnedByAnotherUser,  // `folder` belongs to the user `owner`
+        WritableByOthers,    // others can write `folder`, which is not sticky
+    };
+    Kind kind = Kind::Own;
+    std::string folder;   // the folder (or link) that gives others control, as resolved
+    bool itself = false;  // `folder` is the folder `path` leads to, not one on the way
+    unsigned long owner = 0;
+};
+FolderControl who_controls_folder(const std::string& path);
+
+// How a program that reads its command line in the system's ANSI code page,
+// as exomizer does on Windows, can be handed the folder `path`: as it is
+// where the code page spells every character of it exactly (always on
+// POSIX), otherwise by the short (8.3) name the system keeps for it where
+// the code page spells that. A folder that is not there is handed as it
+// is: making a file in it says what is wrong.
+struct NameForAnsiProgram {
+    enum class Kind {
+        AsItIs,
+        ShortName,    // `name`, in UTF-8
+        Unspellable,  // neither the path nor any short name of it
+    };
+    Kind kind = Kind::AsItIs;
+    std::string name;
+};
+NameForAnsiProgram name_for_ansi_program(const std::string& path);
+
+// Whether the system could make a file under `path` as far as its name
+// goes: on Windows not when a part of it, before its first ".", is a
+// reserved device name (NUL, CON, PRN, AUX, COM1-COM9, LPT1-LPT9), when it
+// holds one of <>:"|?* outside a leading drive ("C:"), or when a folder of
+// it ends in a space or a period; on POSIX always. False, with the error
+// the system gives for such a name, when not.
+bool is_valid_file_name(const std::string& path);
+
+// Whether the file system that holds `folder` has no space left for the
+// user (statvfs's f_bavail, GetDiskFreeSpaceExW's bytes free to the
+// caller). False when it cannot be told.
+bool is_full_for_user(const std::string& folder);
+
 // Removes a file that this run made and could not finish. The error that
 // made it fail stays the last error.
 void remove_unfinished_file(const std::string& path);

@@ -11,10 +11,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/posix_internal.h"
@@ -88,6 +93,198 @@ bool can_create_files_in(const std::string& folder)
     // making of the file would be.
     const std::string path = folder + ".";
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0 || fail();
+}
+
+namespace {
+
+// The user's name, or "" when the system has none for the user.
+std::string user_name(uid_t user)
+{
+    std::vector<char> buffer(1024);
+    passwd entry{};
+    passwd* found = nullptr;
+    while (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == ERANGE) {
+        buffer.resize(buffer.size() * 2);
+    }
+    return found != nullptr ? found->pw_name : "";
+}
+
+// Whether `group` is the user's private group: named as the user, with no
+// other member listed. Who has it as their primary group is not listed
+// there, and is not looked for.
+bool is_private_group(gid_t group, const std::string& user)
+{
+    if (user.empty()) {
+        return false;
+    }
+    std::vector<char> buffer(1024);
+    struct group entry {};
+    struct group* found = nullptr;
+    while (::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == ERANGE) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (found == nullptr || user != found->gr_name) {
+        return false;
+    }
+    for (char** member = found->gr_mem; *member != nullptr; ++member) {
+        if (user != *member) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A name looked up on the way: a folder, or a link, with whether the
+// folder it is in can be written by others and whether it names the end.
+struct Looked {
+    std::string path;
+    struct stat status;
+    bool link = false;
+    bool in_a_shared_folder = false;  // links only
+    bool last = false;                // links only: the path's own last name
+};
+
+bool writable_by_others(const struct stat& status, const std::string& user)
+{
+    return (status.st_mode & S_IWOTH) != 0 ||
+           ((status.st_mode & S_IWGRP) != 0 && !is_private_group(status.st_gid, user));
+}
+
+void push_parts(std::deque<std::string>& parts, const std::string& path)
+{
+    std::vector<std::string> split;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        if (slash > start) {
+            split.push_back(path.substr(start, slash - start));
+        }
+        start = slash + 1;
+    }
+    parts.insert(parts.begin(), split.begin(), split.end());
+}
+
+}  // namespace
+
+FolderControl who_controls_folder(const std::string& path)
+{
+    // The path is resolved as the system resolves it, a name at a time, so
+    // that every folder a name is looked up in is seen, the folders of links
+    // on the way included: a link in another's folder can be pointed
+    // elsewhere between this look and the cruncher's open.
+    constexpr int kMostLinks = 40;  // Linux's own limit
+    FolderControl control;
+    control.kind = FolderControl::Kind::NotThere;
+    std::deque<std::string> parts;
+    push_parts(parts, path);
+    if (path.empty() || path[0] != '/') {
+        std::vector<char> cwd(4096);
+        while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
+            if (errno != ERANGE) {
+                return control;
+            }
+            cwd.resize(cwd.size() * 2);
+        }
+        push_parts(parts, cwd.data());
+    }
+    std::vector<Looked> looked(1);
+    looked[0].path = "/";
+    if (::stat("/", &looked[0].status) != 0) {
+        return control;
+    }
+    const uid_t user = ::geteuid();
+    const std::string name = user_name(user);
+    std::vector<std::size_t> resolved = {0};  // the folders of the path so far, from the root
+    int links = 0;
+    while (!parts.empty()) {
+        const std::string part = parts.front();
+        parts.pop_front();
+        if (part == ".") {
+            continue;
+        }
+        if (part == "..") {
+            if (resolved.size() > 1) {
+                resolved.pop_back();
+            }
+            continue;
+        }
+        const Looked& in = looked[resolved.back()];
+        Looked next;
+        next.path = (in.path == "/" ? "" : in.path) + "/" + part;
+        if (::lstat(next.path.c_str(), &next.status) != 0) {
+            return control;
+        }
+        if (S_ISLNK(next.status.st_mode)) {
+            if (++links > kMostLinks) {
+                return control;
+            }
+            next.link = true;
+            next.in_a_shared_folder = writable_by_others(in.status, name);
+            next.last = parts.empty();
+            std::vector<char> target(static_cast<std::size_t>(next.status.st_size) + 1);
+            const ssize_t length = ::readlink(next.path.c_str(), target.data(), target.size());
+            if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
+                return control;
+            }
+            const std::string to(target.data(), static_cast<std::size_t>(length));
+            if (!to.empty() && to[0] == '/') {
+                resolved.resize(1);
+            }
+            push_parts(parts, to);
+            looked.push_back(next);
+            continue;
+        }
+        if (!S_ISDIR(next.status.st_mode)) {
+            return control;
+        }
+        looked.push_back(next);
+        resolved.push_back(looked.size() - 1);
+    }
+    // In the order they were looked up in, from the root: the first that
+    // gives others control.
+    const std::size_t reached = resolved.back();
+    for (std::size_t index = 0; index < looked.size(); ++index) {
+        const Looked& entry = looked[index];
+        control.folder = entry.path;
+        control.owner = entry.status.st_uid;
+        const bool own = entry.status.st_uid == user || entry.status.st_uid == 0;
+        if (entry.link) {
+            // Whoever may write a link's folder, its owner in a sticky one,
+            // can change where it leads.
+            if (entry.in_a_shared_folder && !own) {
+                control.kind = FolderControl::Kind::OwnedByAnotherUser;
+                control.itself = entry.last;
+                return control;
+            }
+            continue;
+        }
+        control.itself = index == reached;
+        if (!own) {
+            control.kind = FolderControl::Kind::OwnedByAnotherUser;
+            return control;
+        }
+        if (writable_by_others(entry.status, name) && (entry.status.st_mode & S_ISVTX) == 0) {
+            control.kind = FolderControl::Kind::WritableByOthers;
+            return control;
+        }
+    }
+    return FolderControl();
+}
+
+NameForAnsiProgram name_for_ansi_program(const std::string&)
+{
+    return NameForAnsiProgram();  // arguments are bytes, taken as they are
+}
+
+bool is_valid_file_name(const std::string&)
+{
+    return true;  // any name but "" and one too long, which the making of it reports
+}
+
+bool is_full_for_user(const std::string& folder)
+{
+    struct statvfs status {};
+    return ::statvfs((folder.empty() ? std::string("/") : folder).c_str(), &status) == 0 && status.f_bavail == 0;
 }
 
 void remove_unfinished_file(const std::string& path)

@@ -256,6 +256,125 @@ bool can_create_files_in(const std::string& folder)
     return fail_with(error);
 }
 
+FolderControl who_controls_folder(const std::string&)
+{
+    return FolderControl();  // each user's TEMP is the user's own
+}
+
+namespace {
+
+// Whether the ANSI code page spells `text` exactly: no character turned
+// into the default one, and none into a look-alike (Ł into L).
+bool ansi_spells(const std::wstring& text)
+{
+    const UINT code_page = ::GetACP();
+    if (text.empty() || code_page == CP_UTF8 || text.size() > INT_MAX) {
+        return true;
+    }
+    const int size = static_cast<int>(text.size());
+    BOOL used_default = FALSE;
+    const int bytes =
+        ::WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, text.data(), size, nullptr, 0, nullptr, &used_default);
+    if (bytes <= 0 || used_default) {
+        return false;
+    }
+    std::string narrow(static_cast<std::size_t>(bytes), '\0');
+    ::WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, text.data(), size, narrow.data(), bytes, nullptr,
+                          &used_default);
+    const int length = ::MultiByteToWideChar(code_page, 0, narrow.data(), bytes, nullptr, 0);
+    std::wstring back(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) {
+        ::MultiByteToWideChar(code_page, 0, narrow.data(), bytes, back.data(), length);
+    }
+    return !used_default && back == text;
+}
+
+}  // namespace
+
+NameForAnsiProgram name_for_ansi_program(const std::string& path)
+{
+    NameForAnsiProgram name;
+    const std::wstring wide = to_wide(path);
+    if (ansi_spells(wide)) {
+        return name;
+    }
+    std::wstring short_name(MAX_PATH, L'\0');
+    DWORD length = ::GetShortPathNameW(wide.c_str(), short_name.data(), static_cast<DWORD>(short_name.size()));
+    if (length >= short_name.size()) {
+        short_name.resize(length);
+        length = ::GetShortPathNameW(wide.c_str(), short_name.data(), static_cast<DWORD>(short_name.size()));
+    }
+    if (length == 0 || length >= short_name.size()) {
+        // Not there: making the input file in it says so.
+        const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+        name.kind = attributes == INVALID_FILE_ATTRIBUTES ? NameForAnsiProgram::Kind::AsItIs
+                                                          : NameForAnsiProgram::Kind::Unspellable;
+        return name;
+    }
+    short_name.resize(length);
+    // A volume without short names gives the long name back.
+    if (!ansi_spells(short_name)) {
+        name.kind = NameForAnsiProgram::Kind::Unspellable;
+        return name;
+    }
+    name.kind = NameForAnsiProgram::Kind::ShortName;
+    name.name = to_utf8(short_name);
+    return name;
+}
+
+namespace {
+
+bool is_reserved_device_name(std::string part)
+{
+    part = part.substr(0, part.find('.'));
+    for (char& c : part) {
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    if (part == "NUL" || part == "CON" || part == "PRN" || part == "AUX") {
+        return true;
+    }
+    return part.size() == 4 && (part.compare(0, 3, "COM") == 0 || part.compare(0, 3, "LPT") == 0) && part[3] >= '1' &&
+           part[3] <= '9';
+}
+
+}  // namespace
+
+bool is_valid_file_name(const std::string& path)
+{
+    std::size_t start = 0;
+    if (path.compare(0, 4, "\\\\?\\") == 0) {
+        start = 4;  // the long-path prefix
+    }
+    if (path.size() >= start + 2 && path[start + 1] == ':') {
+        start += 2;  // a drive
+    }
+    std::size_t part_start = start;
+    for (std::size_t at = start; at <= path.size(); ++at) {
+        const bool end = at == path.size();
+        if (!end && path[at] != '/' && path[at] != '\\') {
+            if (std::string("<>:\"|?*").find(path[at]) != std::string::npos) {
+                return fail_with(ERROR_INVALID_NAME);
+            }
+            continue;
+        }
+        const std::string part = path.substr(part_start, at - part_start);
+        const bool folder = !end;
+        if (is_reserved_device_name(part) ||
+            (folder && !part.empty() && part != "." && part != ".." && (part.back() == ' ' || part.back() == '.'))) {
+            return fail_with(ERROR_INVALID_NAME);
+        }
+        part_start = at + 1;
+    }
+    return true;
+}
+
+bool is_full_for_user(const std::string& folder)
+{
+    ULARGE_INTEGER free_to_user{};
+    const std::wstring wide = to_wide(folder.empty() ? std::string("\\") : folder + "\\");
+    return ::GetDiskFreeSpaceExW(wide.c_str(), &free_to_user, nullptr, nullptr) && free_to_user.QuadPart == 0;
+}
+
 void remove_unfinished_file(const std::string& path)
 {
     ::DeleteFileW(to_wide(path).c_str());

@@ -16,9 +16,11 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // Cycles of the stub's head, the same for every image: four LDA # / STA zp
-// pairs, LDX #63, 64 turns of LDA abs,X / STA abs,X / DEX / BPL (the last
-// BPL not taken), JMP $0100.
-constexpr std::uint64_t kHeadCycles = 4 * (2 + 3) + 2 + 64 * (4 + 5 + 2 + 3) - 1 + 3;
+// pairs; the table: LDA #0, LDX #156, 156 turns of STA abs,X / DEX / BNE
+// (the last BNE not taken), two LDA # / STA abs pairs; LDX #63, 64 turns of
+// LDA abs,X / STA abs,X / DEX / BPL (the last BPL not taken), JMP $00FD.
+constexpr std::uint64_t kHeadCycles =
+    4 * (2 + 3) + 2 + 2 + 156 * (5 + 2 + 3) - 1 + 2 * (2 + 4) + 2 + 64 * (4 + 5 + 2 + 3) - 1 + 3;
 // The loop's start-up: LDA zp / STA zp for 8A and for A8.
 constexpr std::uint64_t kStartupCycles = 2 * (3 + 3);
 
@@ -30,12 +32,12 @@ TEST(StandInProgram, ReadsZeroPageThatNobodySetSoTheCheckMakesBothRuns)
         std::uint64_t loop_cycles;  // after the start-up, to the JMP to the entry included
     };
     const std::vector<Case> cases = {
-        // LDY #0, LDX #0, BEQ taken; LDX #64, BEQ not taken; 64 turns of
-        // LDA (zp),Y / STA (zp),Y / INY / DEX / BNE; JMP.
-        {"moved upwards", 0x0800, 2 + 2 + 3 + 2 + 2 + 64 * (5 + 6 + 2 + 2 + 3) - 1 + 3},
+        // LDY #0, LDA #0, STA zp, BEQ taken; LDX #64, BEQ not taken; 64
+        // turns of LDA (zp),Y / STA (zp),Y / INY / DEX / BNE; JMP (abs).
+        {"moved upwards", 0x0800, 2 + 2 + 3 + 3 + 2 + 2 + 64 * (5 + 6 + 2 + 2 + 3) - 1 + 5},
         // LDY #64, BEQ not taken; 64 turns of DEY / LDA (zp),Y / STA (zp),Y /
-        // CPY #0 / BNE; LDX #0, BEQ taken; JMP.
-        {"moved downwards", 0x0C00, 2 + 2 + 64 * (2 + 5 + 6 + 2 + 3) - 1 + 2 + 3 + 3},
+        // CPY #0 / BNE; LDA #0, STA zp, BEQ taken; JMP (abs).
+        {"moved downwards", 0x0C00, 2 + 2 + 64 * (2 + 5 + 6 + 2 + 3) - 1 + 2 + 3 + 3 + 5},
     };
     const Bytes image(64, 0x60);
     for (const Case& test : cases) {

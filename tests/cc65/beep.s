@@ -15,7 +15,10 @@ loop:   lda     text,x
         jsr     COUT
         inx
         bne     loop
-done:   rts
+        ; Back to BASIC through DOS's warm start: an RTS would have
+        ; Applesoft read on at 080A after the CALL, where this program's
+        ; own code now stands.
+done:   jmp     $03D0
 
         .rodata
 text:   .byte   "BEEP", $0D, 0

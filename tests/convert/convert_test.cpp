@@ -143,7 +143,7 @@ TEST(EntryBrkWarning, OnlyWhenTheEntryLiesInsideTheImageAndHoldsZero)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(entry_brk_warning({c.image, c.staged}), c.warning);
+        EXPECT_EQ(entry_brk_warning({c.image, c.staged, {}}), c.warning);
     }
 }
 

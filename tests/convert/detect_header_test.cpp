@@ -45,6 +45,12 @@ Expected dos33(std::uint16_t length)
     return {HeaderKind::Dos33Binary, false, 0, 0, false, 0, 0, length};
 }
 
+// A raw image that begins as a DOS 3.3 binary for `address` would.
+Expected dos33_elsewhere(std::uint16_t address, std::uint16_t length)
+{
+    return {HeaderKind::None, false, 0, 0, false, 0, 0, 0, true, address, length};
+}
+
 // A DOS 3.3 binary as a copy made sector by sector gives it: the header for
 // `length` bytes at 0803, then the file made up to `file_size` bytes.
 ImageBuffer dos33_file(std::uint16_t length, std::size_t file_size)
@@ -120,11 +126,14 @@ TEST(DetectHeader, AppleSingleAndDos33HeadersAndTheirNearMisses)
         {"a whole sector of padding", dos33_file(252, 512), 0x0803, kNone},
         {"padding, not whole sectors", dos33_file(3, 257), 0x0803, kNone},
         {"a length past a whole sector", dos33_file(253, 256), 0x0803, kNone},
-        {"padding, another address", dos33_file(3, 256), 0x0800, kNone},
+        {"padding, another address", dos33_file(3, 256), 0x0800, dos33_elsewhere(0x0803, 3)},
         {"the right address, one byte too long", ImageBuffer{0x03, 0x08, 0x04, 0x00} + kProgram, 0x0803, kNone},
         {"the right address, one byte too short", ImageBuffer{0x03, 0x08, 0x02, 0x00} + kProgram, 0x0803, kNone},
-        {"the right length, another address", ImageBuffer{0x00, 0x08, 0x03, 0x00} + kProgram, 0x0803, kNone},
-        {"the address high byte first", ImageBuffer{0x08, 0x03, 0x03, 0x00} + kProgram, 0x0803, kNone},
+        {"the right length, another address", ImageBuffer{0x00, 0x08, 0x03, 0x00} + kProgram, 0x0803,
+         dos33_elsewhere(0x0800, 3)},
+        {"the address high byte first", ImageBuffer{0x08, 0x03, 0x03, 0x00} + kProgram, 0x0803,
+         dos33_elsewhere(0x0308, 3)},
+        {"another address, one byte too long", ImageBuffer{0x00, 0x08, 0x04, 0x00} + kProgram, 0x0803, kNone},
         {"three bytes", {0x03, 0x08, 0x00}, 0x0803, kNone},
         {"a plain image", {0x4C, 0x00, 0x0C, 0xA9, 0xC1, 0x60}, 0x0800, kNone},
         {"an empty image", {}, 0x0800, kNone},
@@ -140,6 +149,9 @@ TEST(DetectHeader, AppleSingleAndDos33HeadersAndTheirNearMisses)
         EXPECT_EQ(header.file_type, c.expected.file_type);
         EXPECT_EQ(header.aux_type, c.expected.aux_type);
         EXPECT_EQ(header.dos33_length, c.expected.dos33_length);
+        EXPECT_EQ(header.dos33_elsewhere, c.expected.dos33_elsewhere);
+        EXPECT_EQ(header.dos33_elsewhere_address, c.expected.dos33_elsewhere_address);
+        EXPECT_EQ(header.dos33_elsewhere_length, c.expected.dos33_elsewhere_length);
     }
 }
 

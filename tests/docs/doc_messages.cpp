@@ -369,9 +369,9 @@ bool matches(const std::vector<Piece>& pieces, std::size_t index, std::string_vi
 bool is_placeholder(const std::string& name)
 {
     static const char* const names[] = {
-        "NAME",   "SOURCE",         "TEMP",         "N",    "M",  "K",   "C",    "T",        "XXXX",
-        "YYYY",   "ZZZZ",           "SSSS",         "AAAA", "TT", "TAG", "TTTT", "AAAAAAAA", "REASON",
-        "RANGES", "<system error>", "<signal name>"};
+        "NAME",   "SOURCE", "TEMP",           "PATH",          "N",     "M",  "K",   "C",    "T",
+        "XXXX",   "YYYY",   "ZZZZ",           "SSSS",          "AAAA",  "TT", "TAG", "TTTT", "AAAAAAAA",
+        "REASON", "RANGES", "<system error>", "<signal name>", "FOLDER"};
     for (const char* known : names) {
         if (name == known) {
             return true;
@@ -382,7 +382,7 @@ bool is_placeholder(const std::string& name)
 
 bool fills_placeholder(const std::string& name, std::string_view text)
 {
-    if (name == "NAME" || name == "SOURCE" || name == "TEMP") {
+    if (name == "NAME" || name == "SOURCE" || name == "TEMP" || name == "PATH" || name == "FOLDER") {
         return !text.empty() && all_of(text, in_a_word);
     }
     if (name == "N" || name == "M" || name == "K" || name == "C") {
@@ -405,6 +405,13 @@ bool fills_placeholder(const std::string& name, std::string_view text)
     }
     if (name == "TAG") {
         return text.size() == 4 && all_of(text, on_one_line);
+    }
+    // Any text, but never across a ":" or a sentence's end.
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const char c = text[index];
+        if (c == ':' || ((c == '.' || c == '!' || c == '?') && (index + 1 == text.size() || text[index + 1] == ' '))) {
+            return false;
+        }
     }
     return is_placeholder(name) && !text.empty() && all_of(text, on_one_line);
 }

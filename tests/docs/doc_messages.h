@@ -59,7 +59,8 @@ bool is_placeholder(const std::string& name);
 // word for NAME, SOURCE and TEMP; a number for N, M, K and C; four
 // hexadecimal digits for XXXX, YYYY, ZZZZ, SSSS and AAAA, two for TT;
 // seconds such as 0.5 for T; four characters for TAG; any text on one line
-// for REASON, RANGES and the system's texts in angle brackets.
+// for REASON, RANGES and the system's texts in angle brackets, but never
+// across a ":" or a sentence's end.
 bool fills_placeholder(const std::string& name, std::string_view text);
 
 // A line of a message as the code writes it, a printf format: its fixed

@@ -129,6 +129,8 @@ TEST(DocMessages, AMessageDocumentsAPieceOfItOrItsWholeTextWithPlaceholdersFille
         {system_error, "prog: No such file or directory", true},
         {system_error, "tailpack needs exomizer: see its README.", false},
         {system_error, "a/b: c\nd", false},
+        {system_error, "a: b: c", false},      // never across a ":"
+        {system_error, "a: One. Two", false},  // or a sentence's end
         {address, "loads at 0C00, past FF in 0.041 s", true},
         {address, "loads at 0c00, past FF in 0.041 s", false},
         {address, "loads at 0C00, past F in 0.041 s", false},

@@ -24,6 +24,13 @@ const char* const kPrograms[][2] = {
     {"beep-apple2", "cl65 -t apple2 -C apple2-asm.cfg -u __EXEHDR__ beep.s apple2.lib"},
 };
 
+// Assembly programs in other styles, also at 0803: 65C02 code for the
+// enhanced IIe, and calls of the ProDOS MLI ending with QUIT.
+const char* const kAssemblyPrograms[][2] = {
+    {"c02-apple2enh", "cl65 -t apple2enh -C apple2enh-asm.cfg -u __EXEHDR__ c02.s apple2enh.lib"},
+    {"mli-apple2", "cl65 -t apple2 -C apple2-asm.cfg -u __EXEHDR__ mli.s apple2.lib"},
+};
+
 // A SYSTEM program, which ProDOS loads at 2000.
 const char* const kSystemProgram[2] = {"hello-apple2-system", "cl65 -t apple2 -C apple2-system.cfg -O hello.c"};
 
@@ -110,8 +117,9 @@ TEST(Cc65, ItsAppleSingleProgramsUnpackTheirDataForkAt0803)
             continue;
         }
         const std::string runs_code = "WARNING: once entered, the program runs code at ";
-        const std::string where = ", where nothing was loaded (the image is at 4000-" + hex4(0x4000 + fork.size() - 1) +
-                                  "); is the load address in its name right?\n";
+        const std::string where =
+            ", where nothing was loaded (the image is at 4000-" + hex4(0x4000 + fork.size() - 1) +
+            "); is the load address in its name right, or must something be loaded there first?\n";
         EXPECT_EQ(moved.err.rfind(runs_code, 0), 0u) << moved.err;
         ASSERT_GE(moved.err.size(), runs_code.size() + 4 + where.size()) << moved.err;
         EXPECT_EQ(moved.err.substr(runs_code.size() + 4), where);
@@ -157,6 +165,9 @@ TEST(Cc65, EachProgramRunsWithoutAWarningInEveryFormAtItsAddress)
     const fs::path dir = programs_dir();
     std::vector<std::pair<const char* const*, std::uint16_t>> programs;
     for (const auto& program : kPrograms) {
+        programs.push_back({program, 0x0803});
+    }
+    for (const auto& program : kAssemblyPrograms) {
         programs.push_back({program, 0x0803});
     }
     programs.push_back({kSystemProgram, 0x2000});

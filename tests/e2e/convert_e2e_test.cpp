@@ -24,12 +24,15 @@ Bytes make_image(std::size_t size, std::uint8_t first = 0x4C)
         image[i] = static_cast<std::uint8_t>(state >> 16);
     }
     const Bytes head = {first, 0x00, 0x0C};
+    if (first == 0x60) {
+        image = returning_at_0800(image);
+    }
     for (std::size_t i = 0; i < size && i < head.size(); ++i) {
         image[i] = head[i];
     }
-    // At 0C00, where it jumps, a program that calls the monitor's HOME,
-    // when the image reaches that far.
-    const Bytes program = {0x20, 0x58, 0xFC};
+    // At 0C00, where it jumps, a program that calls the monitor's HOME and
+    // goes back through DOS's warm start, when the image reaches that far.
+    const Bytes program = {0x20, 0x58, 0xFC, 0x4C, 0xD0, 0x03};
     for (std::size_t i = 0; 0x400 + i < size && i < program.size(); ++i) {
         image[0x400 + i] = program[i];
     }
@@ -323,6 +326,21 @@ TEST(Conversion, TempWithShellCharactersIsPassedAsItIsAndRunsNothing)
     for (const char* canary : {"pwned1", "pwned2", "pwned3"}) {
         EXPECT_FALSE(fs::exists(scratch / canary));
         EXPECT_FALSE(fs::exists(temp / canary));
+    }
+}
+
+TEST(Conversion, NamesThatOnlyWindowsRefusesAreWrittenAsGiven)
+{
+    if (on_windows()) {
+        GTEST_SKIP() << "Windows refuses these names before the crunch: WindowsNames tests that";
+    }
+    for (const char* name : {"NUL.X", "H*7", "A<B>C", "COM1", "END."}) {
+        SCOPED_TRACE(name);
+        ScratchRun r;
+        write_file(r.scratch / "A#060800", Bytes(64, 0x60));
+        const Outcome outcome = r.run({"A#060800", name});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_TRUE(fs::exists(r.scratch / (std::string(name) + "#fc0801")));
     }
 }
 

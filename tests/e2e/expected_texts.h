@@ -80,11 +80,12 @@ inline const std::string kEmptyImage = "WARNING: the image is empty: there is no
 // The warnings of the follow past the entry, with their places filled in:
 // code at `code` ("0C00") outside the image at `image` ("2000-2415", or
 // "2000" for one byte); BRK at `at` after `count` instructions; an opcode
-// `opcode` ("03") at `at` that neither the 6502 nor the 65C02 defines.
+// `opcode` ("02") at `at` that neither the 6502 nor the 65C02 defines, or
+// one ("03") that only the NMOS 6502 runs.
 inline std::string nothing_loaded(const std::string& code, const std::string& image)
 {
     return "WARNING: once entered, the program runs code at " + code + ", where nothing was loaded (the image is at " +
-           image + "); is the load address in its name right?\n";
+           image + "); is the load address in its name right, or must something be loaded there first?\n";
 }
 inline std::string reaches_brk(const std::string& at, const std::string& count)
 {
@@ -95,6 +96,55 @@ inline std::string reaches_opcode(const std::string& opcode, const std::string& 
 {
     return "WARNING: once entered, the program reaches the opcode " + opcode + " at " + at +
            ", which neither the 6502 nor the 65C02 defines; is a header or a wrong load address left in the image?\n";
+}
+// An RTS back to BASIC with `bytes` ("080A", "080A and 080C") no longer
+// 00, `hold` agreeing with them, where Applesoft reads at `end` and
+// `link` after the CALL.
+inline std::string returns_to_basic(const std::string& bytes, const std::string& hold, const std::string& end,
+                                    const std::string& link)
+{
+    return "WARNING: once entered, the program returns to BASIC with RTS, but " + bytes + " no longer " + hold +
+           " 00, where Applesoft reads on after the CALL; end it with JMP $03D0, or leave " + end + " and " + link +
+           " at 00.\n";
+}
+inline std::string reaches_nmos_opcode(const std::string& opcode, const std::string& at)
+{
+    return "WARNING: once entered, the program reaches the opcode " + opcode + " at " + at +
+           ", which only the NMOS 6502 runs (undocumented) and the 65C02 does not have; is a header or a wrong load "
+           "address left in the image, or is the program only for the older machine?\n";
+}
+
+// A warning of the follow that names the one load address at which the
+// program runs instead: `what` ("reaches BRK at 080C after 3 instructions")
+// and the tail with the type digits the user typed.
+inline std::string runs_at(const std::string& what, const std::string& address, const std::string& type = "06")
+{
+    return "WARNING: once entered, the program " + what + "; it runs without this at " + address + ": is its tail #" +
+           type + address + "?\n";
+}
+
+// A raw image that begins with a DOS 3.3 binary header for another address:
+// `address` ("B000") and `count` ("845 bytes").
+inline std::string dos33_header_for(const std::string& address, const std::string& count)
+{
+    return "WARNING: the file begins with a DOS 3.3 binary header for " + address + " (" + count +
+           "); if it is one, its tail should be #06" + address + ".\n";
+}
+
+// An image over the RAM where exomizer's unpacker keeps its `part`
+// ("table", "code", "variables"): the warning before the crunch, for the
+// image at `image` ("0300-0341") over `area` ("0334-03CF"), and the line
+// after a failed check, for the bytes `covered` ("0334-0341") that the
+// unpacker used there.
+inline std::string overlaps_unpacker(const std::string& image, const std::string& area, const std::string& part)
+{
+    return "WARNING: the image (" + image + ") overlaps " + area + ", where exomizer's unpacker keeps its " + part +
+           "; the check will tell whether it still works.\n";
+}
+inline std::string covers_unpacker(const std::string& image, const std::string& covered, const std::string& part)
+{
+    return "The image (" + image + ") covers " + covered + ", where the unpacker keeps its own " + part +
+           "; exomizer's unpacker cannot rebuild a program that loads there.\n";
 }
 
 // The last line of a run that wrote its program: "Wrote 'NAME' (N bytes)."
@@ -124,6 +174,53 @@ inline std::string could_not_lock(const std::string& temp, const std::string& wh
 inline std::string another_users_files(const std::string& temp)
 {
     return "Set TEMP to a folder of your own: another user's run left its files in '" + temp + "'.\n";
+}
+
+// A TEMP that someone else controls, before anything is written: TEMP
+// itself, or `folder` on the way to it, belongs to the user `uid` or can
+// be written by others and is not sticky.
+inline std::string temp_owned_by(const std::string& temp, unsigned uid)
+{
+    return "TEMP '" + temp + "' is owned by another user (uid " + std::to_string(uid) +
+           "), who could replace the cruncher's files while it runs; set TEMP to a folder of your own.\n";
+}
+inline std::string temp_lies_in_folder_owned_by(const std::string& temp, const std::string& folder, unsigned uid)
+{
+    return "TEMP '" + temp + "' lies in '" + folder + "', which is owned by another user (uid " + std::to_string(uid) +
+           "), who could replace the cruncher's files while it runs; set TEMP to a folder of your own.\n";
+}
+inline std::string temp_writable_by_others(const std::string& temp)
+{
+    return "TEMP '" + temp +
+           "' can be written by others and is not sticky, so anyone could replace the cruncher's files while it "
+           "runs; set TEMP to a folder of your own.\n";
+}
+inline std::string temp_lies_in_writable_folder(const std::string& temp, const std::string& folder)
+{
+    return "TEMP '" + temp + "' lies in '" + folder +
+           "', which others can write and is not sticky, so anyone could replace the cruncher's files while it "
+           "runs; set TEMP to a folder of your own.\n";
+}
+
+// TEMP on Windows, whose path the ANSI code page cannot spell: handed to
+// exomizer by its short name, or refused where it has none.
+inline std::string temp_given_as(const std::string& temp, const std::string& short_name)
+{
+    return "TEMP '" + temp + "' is given to exomizer as '" + short_name + "'.\n";
+}
+inline std::string temp_unspellable(const std::string& temp)
+{
+    return "TEMP '" + temp +
+           "' holds characters that exomizer cannot open on this system; set TEMP to a folder whose path it can.\n";
+}
+
+// After the reason a cruncher's output is missing, short or refused, when
+// TEMP's file system has no space left.
+inline std::string temp_full(const std::string& temp)
+{
+    return "TEMP '" + temp +
+           "' is on a full file system: the cruncher's output may be cut short; free some space or set TEMP "
+           "elsewhere.\n";
 }
 
 }  // namespace e2e

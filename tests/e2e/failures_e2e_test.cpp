@@ -67,14 +67,14 @@ TEST(Failure, AnImageOfExactly48KIsStagedWholeWithAWarning)
     write_file(r.scratch / "BIG#060800", image);
     const Outcome outcome = r.run({"BIG#060800", "out"});
     EXPECT_EQ(read_file(r.temp / "program.inp"), concat({0x00, 0x08}, image));
-    // The stand-in does not compress: its program is 106 bytes more, too
+    // The stand-in does not compress: its program is 126 bytes more, too
     // large as well.
     EXPECT_EQ(outcome.status, 5);
     EXPECT_EQ(outcome.err,
               "WARNING: the image runs to C7FF, past BFFF: it would be unpacked into the I/O space at C000.\n"
               "The second temp file '" +
                   r.temp_file("program.out") +
-                  "' holds 49258 bytes of program data; at most 47103 fit from 0801 to BFFF.\n");
+                  "' holds 49278 bytes of program data; at most 47103 fit from 0801 to BFFF.\n");
     EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
 }
 
@@ -177,9 +177,9 @@ TEST(Failure, CruncherOutputThatCannotBeUsed)
         {"four bytes of data",
          {{"STANDIN_BYTES", "6"}},
          "The second temp file '" + out_path + "' is too short to hold a program (size 6).\n"},
-        // 106 bytes of line and stub, the 64-byte image, the padding.
+        // 126 bytes of line and stub, the 64-byte image, the padding.
         {"too large",
-         {{"STANDIN_PAD", "46934"}},
+         {{"STANDIN_PAD", "46914"}},
          "The second temp file '" + out_path +
              "' holds 47104 bytes of program data; at most 47103 fit from 0801 to BFFF.\n"},
     };
@@ -201,7 +201,7 @@ TEST(Failure, CruncherOutputThatCannotBeUsed)
 
 TEST(Failure, TheLargestProgramGoesOnToTheCheckAndOneByteMoreIsRefused)
 {
-    // The stand-in's program is 106 bytes of line and stub, the image, then
+    // The stand-in's program is 126 bytes of line and stub, the image, then
     // STANDIN_PAD bytes of EA; 47,103 bytes fill 0801-BFFF exactly.
     struct Case {
         const char* name;
@@ -211,10 +211,10 @@ TEST(Failure, TheLargestProgramGoesOnToTheCheckAndOneByteMoreIsRefused)
         std::string verified;  // what the Verified line says, when checked
     };
     const std::vector<Case> cases = {
-        {"the largest image", 46997, "0", 47103, "unpacks 46997 bytes at 0800-BF94 and enters at 0800"},
-        {"a small image padded", 64, "46933", 47103, "unpacks 64 bytes at 0800-083F and enters at 0800"},
-        {"one byte more of image", 46998, "0", 47104, ""},
-        {"one byte more of padding", 64, "46934", 47104, ""},
+        {"the largest image", 46977, "0", 47103, "unpacks 46977 bytes at 0800-BF80 and enters at 0800"},
+        {"a small image padded", 64, "46913", 47103, "unpacks 64 bytes at 0800-083F and enters at 0800"},
+        {"one byte more of image", 46978, "0", 47104, ""},
+        {"one byte more of padding", 64, "46914", 47104, ""},
     };
     const std::string basic_system =
         "WARNING: the program of 47103 bytes will not load under BASIC.SYSTEM, whose HIMEM is 9600 "
@@ -226,7 +226,7 @@ TEST(Failure, TheLargestProgramGoesOnToTheCheckAndOneByteMoreIsRefused)
         for (std::size_t i = 0; i < image.size(); ++i) {
             image[i] = static_cast<std::uint8_t>(i * 13 + i / 251 + 1);
         }
-        image[0] = 0x60;  // a program that returns at once
+        image = returning_at_0800(image);  // a program that returns at once
         write_file(r.scratch / "A#060800", image);
         r.environment.extra["STANDIN_PAD"] = c.pad;
         const Outcome outcome = r.run();
@@ -281,7 +281,7 @@ TEST(Failure, ACruncherThatCannotBeStartedLeavesItsInputAndNothingMadeForIt)
     // and the side file's name, which the run took for a cruncher that
     // never came, are let go.
     EXPECT_EQ(names_in(r.temp), (std::vector<std::string>{"program.inp", "tailpack.lock"}));
-    EXPECT_EQ(read_file(r.temp / "program.inp"), concat({0x00, 0x08}, Bytes(64, 0x60)));
+    EXPECT_EQ(read_file(r.temp / "program.inp"), concat({0x00, 0x08}, returning_image(64)));
     EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
 }
 
@@ -435,7 +435,7 @@ TEST(Failure, OutputFileCutShortLeavesTheOlderOneAsItWas)
         GTEST_SKIP() << "Windows has no RLIMIT_FSIZE to make a write fail part way";
     }
     // As on a full disk: the input file (66 bytes) fits under the limit,
-    // the program (170 bytes) does not. The cruncher is let off it.
+    // the program (190 bytes) does not. The cruncher is let off it.
     ScratchRun r;
     const Bytes older(300, 0xAA);
     write_file(r.scratch / "OUT#fc0801", older);
@@ -468,7 +468,7 @@ TEST(Failure, NoSysTokenIsAWarningAndTheDataAreWrittenAsTheyAre)
         std::string written;      // the last line
     };
     const std::vector<Case> cases = {
-        {"another first token", {{"STANDIN_TOKEN", "0x99"}}, 0, wrote_more("OUT#fc0801", 112, 6)},
+        {"another first token", {{"STANDIN_TOKEN", "0x99"}}, 0, wrote_more("OUT#fc0801", 132, 6)},
         {"the shortest program, with another token",
          {{"STANDIN_TOKEN", "0x99"}, {"STANDIN_BYTES", "7"}},
          5,

@@ -36,7 +36,7 @@ TEST(Follow, WhatTheProgramRunsIntoPastItsEntry)
     ASSERT_EQ(hello.size(), 1046u);
     const std::string header = "; is a header or a wrong load address left in the image?\n";
     const std::vector<FollowCase> cases = {
-        // At its address, HELLO calls COUT, which ends the follow.
+        // At its address, HELLO prints through COUT and waits for a key.
         {"the example at its address", {"HELLO#060800", "hello"}, hello, ""},
         {"the example with -s", {"-s", "HELLO#060800", "hello"}, hello, ""},
         // Named for 2000, it jumps to 0C00, where nothing was loaded; with
@@ -50,7 +50,10 @@ TEST(Follow, WhatTheProgramRunsIntoPastItsEntry)
         {"BRK after two instructions", {"A#060800", "a"}, {0xEA, 0xEA, 0x00}, reaches_brk("0802", "2 instructions")},
         {"BRK after one", {"A#060800", "a"}, {0xEA, 0x00}, reaches_brk("0801", "1 instruction")},
         // A DOS 3.3 header that is not one tailpack takes off: 0803 begins 03 08.
-        {"a header left in the image", {"A#060803", "a"}, {0x03, 0x08, 0x05, 0x00, 0x60}, reaches_opcode("03", "0803")},
+        {"a header left in the image",
+         {"A#060803", "a"},
+         {0x03, 0x08, 0x05, 0x00, 0x60},
+         reaches_nmos_opcode("03", "0803")},
         // BRK at the entry: the check's own warning, and no second one.
         {"BRK at the entry",
          {"A#060800", "a"},
@@ -65,11 +68,51 @@ TEST(Follow, WhatTheProgramRunsIntoPastItsEntry)
          "WARNING: the unpacker wrote to the ProDOS global page at BF00\n" +
              reaches_opcode("02", "0801"),
          {{"STANDIN_STUB", "vectors"}}},
+        // New warnings of the model of the Apple II around the program.
+        {"code among the 6502's vectors",
+         {"A#060800", "a"},
+         {0x4C, 0xFA, 0xFF},
+         "WARNING: once entered, the program runs code at FFFA, among the 6502's vectors at FFFA-FFFF, which are "
+         "never code" +
+             header},
+        {"an MLI call with the wrong count",
+         {"A#066000", "a"},
+         {0x20, 0x00, 0xBF, 0xCC, 0x07, 0x60, 0x60, 0x02},
+         "WARNING: once entered, the program calls ProDOS (JSR $BF00 at 6000) with call CC and a parameter list at "
+         "6007 whose count is 2, where that call takes 1" +
+             header},
+        {"RTS to BASIC over the CALL's line",
+         {"A#060800", "a"},
+         Bytes(16, 0x60),
+         returns_to_basic("080A and 080C", "hold", "080A", "080C")},
+        {"RTS to BASIC over its link",
+         {"A#060800", "a"},
+         {0x60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x08},
+         returns_to_basic("080C", "holds", "080A", "080C")},
+        // Ends that are no fault: a program that prints, then waits for a
+        // key; cc65's start-up through the language card and Applesoft's
+        // block move; ProDOS's QUIT; a BRK after the program's work.
+        {"a program that prints and waits for a key",
+         {"A#066000", "a"},
+         {0xA9, 0xC1, 0x20, 0xED, 0xFD, 0xAD, 0x00, 0xC0, 0x10, 0xFB, 0x60},
+         ""},
+        {"the language card around the block move",
+         {"A#066000", "a"},
+         {0x2C, 0x81, 0xC0, 0x20, 0x9A, 0xD3, 0x2C, 0x80, 0xC0, 0x4C, 0xD0, 0x03},
+         ""},
+        {"QUIT", {"A#066000", "a"}, {0x20, 0x00, 0xBF, 0x65, 0x06, 0x60, 0x04, 0, 0, 0, 0, 0, 0}, ""},
+        {"BRK after a long loop",
+         {"A#066000", "a"},
+         {0xA0, 0x02, 0xA2, 0x00, 0xCA, 0xD0, 0xFD, 0x88, 0xD0, 0xF8, 0x00},
+         ""},
+        // A soft switch is read as an idle Apple II gives it, and the
+        // program goes on.
+        {"a soft switch", {"A#060800", "a"}, {0xAD, 0x30, 0xC0, 0x02}, reaches_opcode("02", "0803")},
+        // The 65C02 runs its own opcodes.
+        {"a 65C02 opcode (PHX)", {"A#060800", "a"}, {0xDA, 0x02}, reaches_opcode("02", "0801")},
         // Where the model cannot follow, nothing is said.
-        {"a soft switch", {"A#060800", "a"}, {0xAD, 0x30, 0xC0, 0x02}, ""},
         {"DOS's warm start", {"A#060800", "a"}, {0x4C, 0xD0, 0x03}, ""},
         {"a vector DOS sets", {"A#060800", "a"}, {0x6C, 0x36, 0x00}, ""},
-        {"a 65C02 opcode (PHX)", {"A#060800", "a"}, {0xDA, 0x02}, ""},
         {"a loop that never ends", {"A#060800", "a"}, {0xE8, 0xD0, 0xFD, 0x4C, 0x00, 0x08}, ""},
         {"a jump to itself", {"A#060800", "a"}, {0x4C, 0x00, 0x08}, ""},
         // An image of no bytes has no program to follow.

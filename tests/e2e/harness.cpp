@@ -62,11 +62,27 @@ bool wait_for_file(const fs::path& path)
     return fs::exists(path);
 }
 
+Bytes returning_at_0800(Bytes image)
+{
+    if (!image.empty()) {
+        image[0] = 0x60;
+    }
+    for (std::size_t offset = 10; offset <= 12 && offset < image.size(); ++offset) {
+        image[offset] = 0x00;
+    }
+    return image;
+}
+
+Bytes returning_image(std::size_t size)
+{
+    return returning_at_0800(Bytes(size, 0x60));
+}
+
 ScratchRun::ScratchRun()
 {
     fs::create_directory(temp);
     environment.temp = temp.string();
-    write_file(scratch / "A#060800", Bytes(64, 0x60));
+    write_file(scratch / "A#060800", returning_image(64));
 }
 
 Outcome ScratchRun::run(const std::vector<std::string>& arguments) const

@@ -94,6 +94,13 @@ Outcome run_tailpack(const std::vector<std::string>& arguments, const Environmen
 
 // a followed by b.
 Bytes concat(Bytes a, const Bytes& b);
+// Makes an image of a program for 0800 that returns to BASIC at once with
+// RTS (60): its bytes 10-12 stand at 080A-080C, where Applesoft reads on
+// after the CALL, and must hold 00 there (the end of the CALL's line and of
+// the program).
+Bytes returning_at_0800(Bytes image);
+// Such an image of `size` bytes of 60.
+Bytes returning_image(std::size_t size);
 
 void write_file(const std::filesystem::path& path, const Bytes& bytes);
 std::optional<Bytes> read_file(const std::filesystem::path& path);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "expected_texts.h"
@@ -24,8 +26,7 @@ Bytes counting_image(std::size_t size)
     for (std::size_t i = 0; i < size; ++i) {
         image[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
     }
-    image[0] = 0x60;  // RTS: it runs
-    return image;
+    return returning_at_0800(image);  // RTS: it runs
 }
 
 // A cruncher of the test's own: a shell script in scratch/bin, first on PATH.
@@ -361,6 +362,74 @@ TEST_F(Neighbours, AReadOnlyTempFailsAtTheInputFileOrAtAStaleFile)
     }
 }
 
+// Has `environment` run with TEMP on a file system of its own of 64 KB
+// (a tmpfs), in a user and mount namespace of the run's own, as
+// run_with_read_only_temp does. False when the system gives no such
+// namespace.
+bool run_with_small_temp(const fs::path& temp, Environment& environment, std::vector<std::string>& arguments)
+{
+    const char* const unshare = "/usr/bin/unshare";
+    const std::string mount_small = "mount -t tmpfs -o size=64k tmpfs \"$0\" && exec \"$@\"";
+    const std::string probe =
+        std::string(unshare) + " -rm sh -c '" + mount_small + "' '" + temp.string() + "' true >/dev/null 2>&1";
+    if (!fs::exists(unshare) || std::system(probe.c_str()) != 0) {
+        return false;
+    }
+    std::vector<std::string> words = {"-rm", "sh", "-c", mount_small, temp.string(), TAILPACK_BINARY};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    arguments = words;
+    environment.program = unshare;
+    return true;
+}
+
+TEST_F(Neighbours, AFullTempIsNamedAfterTheReasonTheOutputIsRefused)
+{
+    // A cruncher that finds its file system full, as exomizer does when
+    // something else fills it meanwhile: it writes nothing, or the one page
+    // that is left.
+    struct Case {
+        const char* name;
+        std::size_t image_size;
+        const char* room;  // what the cruncher leaves free before it writes
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"nothing written", 64, "", 5},
+        {"one page written of more", 8000, "truncate -s -4096 \"$filler\"\n", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchRun r;
+        write_file(r.scratch / "A#060800", counting_image(c.image_size));
+        use_script_cruncher(
+            r.scratch, r.environment,
+            "filler=\"$(dirname \"$5\")/filler\"\nhead -c 1000000 /dev/zero >\"$filler\" 2>/dev/null\n" +
+                std::string(c.room) + "exec \"$standin\" \"$@\"\n");
+        std::vector<std::string> arguments = {"A#060800", "out"};
+        if (!run_with_small_temp(r.temp, r.environment, arguments)) {
+            E2E_SKIP_OR_FAIL("AFullTempIsNamedAfterTheReasonTheOutputIsRefused needs a mount namespace of its own "
+                             "(unshare -rm, util-linux) to mount a small tmpfs");
+        }
+        const Outcome outcome = run_tailpack(arguments, r.environment, r.scratch.dir());
+        EXPECT_EQ(outcome.status, c.status);
+        const std::string head = "stand-in exomizer: can't write output file '" + r.temp_file("program.out") +
+                                 "': " + std::strerror(ENOSPC) +
+                                 "\nWARNING: exomizer ended with status 1; its output is read "
+                                 "all the same.\n";
+        EXPECT_EQ(outcome.err.substr(0, head.size()), head) << outcome.err;
+        if (c.status == 5) {
+            EXPECT_EQ(outcome.err, head + "The second temp file '" + r.temp_file("program.out") +
+                                       "' is too short to hold a program (size 0).\n" + temp_full(r.temp.string()));
+        } else {
+            EXPECT_NE(outcome.err.find("\nVerification failed: "), std::string::npos) << outcome.err;
+            const std::string last = temp_full(r.temp.string());
+            ASSERT_GE(outcome.err.size(), last.size());
+            EXPECT_EQ(outcome.err.substr(outcome.err.size() - last.size()), last) << outcome.err;
+        }
+        EXPECT_FALSE(fs::exists(r.scratch / "OUT#fc0801"));
+    }
+}
+
 TEST_F(Neighbours, ALongBaseNameIsWrittenThroughAShortNewFile)
 {
     // 245 letters and the tail make 252 bytes: a legal name, with no room
@@ -390,8 +459,9 @@ protected:
             E2E_SKIP_OR_FAIL("Neighbour needs root, to act as two other users");
         }
         // Everything the victim's run needs is open to it, its own copies of
-        // the binaries included.
-        fs::permissions(scratch.dir(), fs::perms(0777));
+        // the binaries included; the folders above TEMP are sticky or closed
+        // to others, or the run would refuse TEMP.
+        fs::permissions(scratch.dir(), fs::perms(01777));
         fs::permissions(temp, fs::perms(01777));
         fs::create_directory(scratch / "bin");
         fs::copy_file(TAILPACK_BINARY, scratch / "bin" / "tailpack");

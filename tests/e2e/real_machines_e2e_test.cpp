@@ -172,7 +172,10 @@ TEST(RealMachines, TheStandInsProgramsPassWithoutAWarning)
         for (std::size_t i = 0; i < image.size(); ++i) {
             image[i] = static_cast<std::uint8_t>(i * 13 + i / 256 + 1);
         }
-        image[0] = 0x60;  // a program that returns at once
+        // A program that enters the monitor at once: JMP $FF69.
+        image[0] = 0x4C;
+        image[1] = 0x69;
+        image[2] = 0xFF;
         write_file(scratch / c.source, image);
         const Outcome outcome = run_tailpack({c.source, "out"}, temp_at(scratch.dir()), scratch.dir());
         EXPECT_EQ(outcome.status, 0);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "expected_texts.h"
@@ -22,8 +25,7 @@ Bytes image_of_run(std::size_t run, std::size_t size)
     for (std::size_t i = 0; i < size; ++i) {
         image[i] = static_cast<std::uint8_t>(run * 37 + i * 11 + i / 251);
     }
-    image[0] = 0x60;
-    return image;
+    return returning_at_0800(image);
 }
 
 std::size_t count_of(const std::string& text, const std::string& part)
@@ -86,7 +88,7 @@ TEST(SharedTemp, ARunWaitsForTheLockBeforeItTouchesTheTempFilesAndSaysSoOnce)
     Scratch scratch;
     const fs::path temp = scratch / "tmp";
     fs::create_directory(temp);
-    write_file(scratch / "A#060800", Bytes(64, 0x60));
+    write_file(scratch / "A#060800", returning_image(64));
     write_file(temp / "program.out", {1, 2, 3});  // stale, from an earlier run
     // Another run holds the lock.
     platform::File lock;
@@ -174,7 +176,7 @@ TEST(SharedTemp, AnInterruptedRunEndsItsCruncherAndExitsWith128PlusTheSignal)
     for (const auto& [signal_number, status] : cases) {
         SCOPED_TRACE(signal_number);
         Scratch scratch;
-        write_file(scratch / "A#060800", Bytes(64, 0x60));
+        write_file(scratch / "A#060800", returning_image(64));
         const fs::path log = scratch / "standin.log";
         Environment environment = temp_at(scratch.dir());
         environment.extra["STANDIN_DELAY_MS"] = "120000";  // blocks until it is killed
@@ -205,7 +207,7 @@ TEST(SharedTemp, ATempThatBeginsWithADashIsNotTakenForAnOption)
 {
     Scratch scratch;
     fs::create_directory(scratch / "-p");
-    write_file(scratch / "A#060800", Bytes(64, 0x60));
+    write_file(scratch / "A#060800", returning_image(64));
     Environment environment;
     environment.temp = "-p";
     environment.extra["STANDIN_LOG"] = (scratch / "log").string();
@@ -253,7 +255,7 @@ struct SharedTempAsOtherUser {
         fs::create_directory(scratch / "bin");
         fs::copy_file(TAILPACK_BINARY, scratch / "bin" / "tailpack");
         fs::copy_file(std::string(STANDIN_DIR) + "/exomizer", scratch / "bin" / "exomizer");
-        write_file(scratch / "A#060800", Bytes(64, 0x60));
+        write_file(scratch / "A#060800", returning_image(64));
         environment.temp = temp.string();
         environment.standin_on_path = false;
         environment.path_prefix = (scratch / "bin").string() + kPathListSeparator;
@@ -311,12 +313,168 @@ TEST_F(OtherUser, ALockFileMadeUnderAUmaskOf077IsOpenToTheNextUser)
                                another_users_files(shared.temp.string()));
 }
 
+// Gives `path` (a link itself, not what it leads to) to the user and group
+// `id`, with the permission bits `mode` unless it is a link.
+void give(const fs::path& path, unsigned id, std::optional<fs::perms> mode = std::nullopt)
+{
+    const std::string owner = std::to_string(id) + ":" + std::to_string(id);
+    ASSERT_EQ(std::system(("chown -h " + owner + " '" + path.string() + "'").c_str()), 0);
+    if (mode) {
+        fs::permissions(path, *mode);
+    }
+}
+
+TEST_F(OtherUser, ATempThatSomeoneElseControlsIsRefusedBeforeAnythingIsWrittenOrRemoved)
+{
+    // Whoever owns TEMP or a folder above it, or may write one that is not
+    // sticky, could swap a link in for program.out while the cruncher runs.
+    constexpr unsigned kNeighbour = 65533;
+    struct Case {
+        const char* name;
+        std::optional<unsigned> run_as;  // nothing: root
+        std::function<void(const fs::path& scratch, fs::path& temp)> make;
+        std::function<std::string(const fs::path& scratch, const fs::path& temp)> err;
+    };
+    const std::vector<Case> cases = {
+        {"a sticky TEMP that another user owns", kNobody,
+         [](const fs::path& scratch, fs::path& temp) {
+             temp = scratch / "theirs";
+             fs::create_directory(temp);
+             give(temp, kNeighbour, fs::perms(01777));
+         },
+         [](const fs::path&, const fs::path& temp) { return temp_owned_by(temp.string(), kNeighbour); }},
+        {"a TEMP that another user owns, for root too", std::nullopt,
+         [](const fs::path& scratch, fs::path& temp) {
+             temp = scratch / "nobodys";
+             fs::create_directory(temp);
+             give(temp, kNobody, fs::perms(0700));
+         },
+         [](const fs::path&, const fs::path& temp) { return temp_owned_by(temp.string(), kNobody); }},
+        {"a TEMP that everyone may write, not sticky", kNobody,
+         [](const fs::path& scratch, fs::path& temp) {
+             temp = scratch / "open";
+             fs::create_directory(temp);
+             fs::permissions(temp, fs::perms(0777));
+         },
+         [](const fs::path&, const fs::path& temp) { return temp_writable_by_others(temp.string()); }},
+        {"a TEMP that a group other than the user's own may write", kNobody,
+         [](const fs::path& scratch, fs::path& temp) {
+             temp = scratch / "group";
+             fs::create_directory(temp);
+             give(temp, kNobody, fs::perms(0770));  // the group nogroup, which is not named as the user
+         },
+         [](const fs::path&, const fs::path& temp) { return temp_writable_by_others(temp.string()); }},
+        {"a TEMP in a folder that everyone may write, not sticky", kNobody,
+         [](const fs::path& scratch, fs::path& temp) {
+             fs::create_directory(scratch / "drop");
+             fs::permissions(scratch / "drop", fs::perms(0777));
+             temp = scratch / "drop" / "tmp";
+             fs::create_directory(temp);
+             give(temp, kNobody, fs::perms(0700));
+         },
+         [](const fs::path& scratch, const fs::path& temp) {
+             return temp_lies_in_writable_folder(temp.string(), (scratch / "drop").string());
+         }},
+        {"a TEMP in a folder that another user owns", kNobody,
+         [](const fs::path& scratch, fs::path& temp) {
+             fs::create_directory(scratch / "home");
+             give(scratch / "home", kNeighbour, fs::perms(0755));
+             temp = scratch / "home" / "tmp";
+             fs::create_directory(temp);
+             give(temp, kNobody, fs::perms(0700));
+         },
+         [](const fs::path& scratch, const fs::path& temp) {
+             return temp_lies_in_folder_owned_by(temp.string(), (scratch / "home").string(), kNeighbour);
+         }},
+        {"a link in a sticky folder that another user made, to a folder of the user's", kNobody,
+         [](const fs::path& scratch, fs::path& temp) {
+             fs::create_directory(scratch / "mine");
+             give(scratch / "mine", kNobody, fs::perms(0700));
+             fs::create_directory(scratch / "sticky");
+             fs::permissions(scratch / "sticky", fs::perms(01777));
+             temp = scratch / "sticky" / "tmp";
+             fs::create_directory_symlink(scratch / "mine", temp);
+             give(temp, kNeighbour);
+         },
+         [](const fs::path&, const fs::path& temp) { return temp_owned_by(temp.string(), kNeighbour); }},
+        {"the folder a relative TEMP leads to, through a link in a folder everyone may write", kNobody,
+         [](const fs::path& scratch, fs::path& temp) {
+             fs::create_directory(scratch / "mine");
+             give(scratch / "mine", kNobody, fs::perms(0700));
+             fs::create_directory(scratch / "drop");
+             fs::permissions(scratch / "drop", fs::perms(0777));
+             fs::create_directory_symlink(scratch / "mine", scratch / "drop" / "tmp");
+             temp = "drop/tmp";
+         },
+         [](const fs::path& scratch, const fs::path& temp) {
+             return temp_lies_in_writable_folder(temp.string(), (scratch / "drop").string());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedTempAsOtherUser shared(kNobody);
+        fs::path temp;
+        c.make(shared.scratch.dir(), temp);
+        const fs::path real_temp = temp.is_absolute() ? temp : shared.scratch / temp.string();
+        const Bytes stale = {1, 2, 3};
+        write_file(real_temp / "program.out", stale);
+        const std::vector<std::string> before = names_in(real_temp);
+        Environment environment = shared.environment;
+        environment.temp = temp.string();
+        environment.user_id = c.run_as;
+        environment.extra["STANDIN_LOG"] = (shared.scratch / "log").string();
+        const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, shared.scratch.dir());
+        EXPECT_EQ(outcome.status, 4);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.err(shared.scratch.dir(), temp));
+        EXPECT_EQ(names_in(real_temp), before);  // no lock file, no input
+        EXPECT_EQ(read_file(real_temp / "program.out"), stale);
+        EXPECT_FALSE(fs::exists(shared.scratch / "log"));
+        EXPECT_FALSE(fs::exists(shared.scratch / "OUT#fc0801"));
+    }
+}
+
+TEST_F(OtherUser, ATempOfTheUsersOwnOrInTheUsersPrivateGroupIsUsed)
+{
+    struct Case {
+        const char* name;
+        std::optional<unsigned> run_as;  // nothing: root
+        fs::perms mode;
+        bool give_to_user;
+    };
+    const std::vector<Case> cases = {
+        {"the user's own folder", kNobody, fs::perms(0700), true},
+        // root's group is named root and lists no member.
+        {"root's folder that root's private group may write", std::nullopt, fs::perms(0770), false},
+        {"a sticky folder of root's that everyone may write", kNobody, fs::perms(01777), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedTempAsOtherUser shared(kNobody);
+        const fs::path temp = shared.scratch / "own";
+        fs::create_directory(temp);
+        if (c.give_to_user) {
+            give(temp, *c.run_as, c.mode);
+        } else {
+            fs::permissions(temp, c.mode);
+        }
+        fs::permissions(shared.scratch.dir(), fs::perms(01777));  // the user writes its program there
+        Environment environment = shared.environment;
+        environment.temp = temp.string();
+        environment.user_id = c.run_as;
+        const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, shared.scratch.dir());
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_TRUE(fs::exists(shared.scratch / "OUT#fc0801"));
+    }
+}
+
 TEST_F(OtherUser, ACruncherOutputOwnedByAnotherUserIsNotRead)
 {
     // A cruncher of the test's own hands over a file that belongs to
     // somebody else, as a file planted after the stale ones went would.
     Scratch scratch;
-    write_file(scratch / "A#060800", Bytes(64, 0x60));
+    write_file(scratch / "A#060800", returning_image(64));
     fs::create_directory(scratch / "bin");
     const std::string script = "#!/bin/sh\n'" + std::string(STANDIN_DIR) + "/exomizer' \"$@\" && chown " +
                                std::to_string(kNobody) + " \"$5\"\n";

@@ -140,7 +140,7 @@ TEST(SourceHeader, TheProgramInsideIsStagedUnpackedAndChecked)
          {"HELLO#060803", "hello"},
          "",
          "0x0803",
-         reaches_opcode("03", "0803"),
+         reaches_nmos_opcode("03", "0803"),
          concat({0x03, 0x08, 0x03, 0x08, 0x04, 0x00}, kProgram),
          "unpacks 7 bytes at 0803-0809 and enters at 0803"},
         // Another version is packed as it is, header and all: the entry then

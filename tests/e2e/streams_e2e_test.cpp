@@ -16,7 +16,7 @@ TEST(Streams, ProgressErrorsAndTheCrunchersLineKeepTheirOrderInOneStream)
     fs::create_directory(scratch / "tmp");
     // A type that is not BIN (a warning before any progress line) and a
     // program without the SYS token (warnings after them).
-    write_file(scratch / "A#FC0800", Bytes(64, 0x60));
+    write_file(scratch / "A#FC0800", returning_image(64));
     Environment environment;
     environment.temp = "tmp";
     environment.one_stream = true;
@@ -31,11 +31,11 @@ TEST(Streams, ProgressErrorsAndTheCrunchersLineKeepTheirOrderInOneStream)
               "Executing: exomizer sfx 0x0800 -n -o tmp/program.out tmp/program.inp\n"
               "stand-in exomizer: 64 bytes at 0800, entry 0800" +
                   std::string(kTextLineEnd) +
-                  "Got 170 bytes from the output file.\n"
+                  "Got 190 bytes from the output file.\n"
                   "WARNING: C64 'SYS' call not where expected\n"
                   "WARNING: could not verify the program: the C64 'SYS' call was not found, so nothing was "
                   "patched\n"
-                  "Wrote 'OUT#fc0801' (170 bytes, more than the 64-byte image it unpacks).\n");
+                  "Wrote 'OUT#fc0801' (190 bytes, more than the 64-byte image it unpacks).\n");
     EXPECT_TRUE(fs::exists(scratch / "OUT#fc0801"));
 }
 

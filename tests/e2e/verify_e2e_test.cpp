@@ -25,12 +25,12 @@ TEST(Verification, EachKindOfFaultyUnpackerAndWhatIsSaid)
 {
     const std::string no_address = "Verification failed: the BASIC line has no address after CALL.\n";
     const std::vector<StubCase> cases = {
-        // The STA $C000 stands at 0108, after the loop's 8 bytes of
-        // start-up (LDA/STA 8A, LDA/STA A8) at 0100.
+        // The STA $C000 stands at 0105, after the loop's 8 bytes of
+        // start-up (LDA/STA 8A, LDA/STA A8) at 00FD.
         {"io",
          {{"STANDIN_STUB", "io"}},
          7,
-         "Verification failed: the unpacker wrote to I/O at C000 (instruction at 0108); 1 access to "
+         "Verification failed: the unpacker wrote to I/O at C000 (instruction at 0105); 1 access to "
          "C000-FFFF in all.\n"},
         {"noentry",
          {{"STANDIN_STUB", "noentry"}},
@@ -84,7 +84,7 @@ TEST(Verification, EachKindOfFaultyUnpackerAndWhatIsSaid)
     for (const StubCase& c : cases) {
         SCOPED_TRACE(c.name);
         Scratch scratch;
-        write_file(scratch / c.source, Bytes(64, 0x60));
+        write_file(scratch / c.source, returning_image(64));
         Environment environment = temp_at(scratch.dir());
         for (const auto& setting : c.standin) {
             environment.extra[setting.first] = setting.second;
@@ -157,7 +157,7 @@ TEST(Verification, ACallAddressInAnExpressionIsRefusedWithoutARun)
 TEST(Verification, AProgramThatFailsLeavesAnOlderFileOfItsNameAsItWas)
 {
     Scratch scratch;
-    write_file(scratch / "A#060800", Bytes(64, 0x60));
+    write_file(scratch / "A#060800", returning_image(64));
     const Bytes older = {0x01, 0x02, 0x03};
     write_file(scratch / "OUT#fc0801", older);
     Environment environment = temp_at(scratch.dir());
@@ -179,6 +179,9 @@ TEST(Verification, AnEntryWhereTheUnpackerStartsIsVerified)
         image.push_back(static_cast<std::uint8_t>(i * 5 + 1));
     }
     image[0x0D] = 0x60;  // the program at 080D returns at once
+    // Applesoft reads on at 080A and 080C after the CALL: the end of the
+    // line and of the program.
+    image[0x0A] = image[0x0C] = 0x00;
     write_file(scratch / "A#060800", image);
     const Outcome outcome = run_tailpack({"-s", "A#060800", "a"}, temp_at(scratch.dir()), scratch.dir());
     EXPECT_EQ(outcome.status, 0);
@@ -202,7 +205,7 @@ TEST(Verification, AnEntryThatTheUnpackersStartUpPassesThroughIsVerified)
     const Outcome outcome = run_tailpack({"A#06080F", "a"}, temp_at(scratch.dir()), scratch.dir());
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
-    EXPECT_NE(outcome.out.find("Got 406 bytes from the output file.\nLocated and patching the C64 'SYS' call.\n"
+    EXPECT_NE(outcome.out.find("Got 426 bytes from the output file.\nLocated and patching the C64 'SYS' call.\n"
                                "Verified: unpacks 300 bytes at 080F-093A and enters at 080F ("),
               std::string::npos)
         << outcome.out;
@@ -221,9 +224,9 @@ TEST(Verification, AProgramTooLargeForBasicSystemIsVerifiedWithAWarning)
     write_file(scratch / "BIG#062000", image);
     const Outcome outcome = run_tailpack({"BIG#062000", "big"}, temp_at(scratch.dir()), scratch.dir());
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.err, "WARNING: the program of 40106 bytes will not load under BASIC.SYSTEM, whose HIMEM is 9600 "
+    EXPECT_EQ(outcome.err, "WARNING: the program of 40126 bytes will not load under BASIC.SYSTEM, whose HIMEM is 9600 "
                            "(at most 36351 bytes)\n");
-    EXPECT_NE(outcome.out.find("Got 40106 bytes from the output file.\nLocated and patching the C64 'SYS' "
+    EXPECT_NE(outcome.out.find("Got 40126 bytes from the output file.\nLocated and patching the C64 'SYS' "
                                "call.\nVerified: unpacks 40000 bytes at 2000-BC3F and enters at 2000 ("),
               std::string::npos)
         << outcome.out;

@@ -43,7 +43,7 @@ TEST(WindowsTemp, EachCharacterSpecialToCmdReachesTheCruncherAsOnePath)
         SCOPED_TRACE(c.temp);
         Scratch scratch;
         fs::create_directory(scratch / c.folder);
-        write_file(scratch / "A#060800", Bytes(64, 0x60));
+        write_file(scratch / "A#060800", returning_image(64));
         Environment environment;
         environment.temp = c.temp;
         environment.extra["STANDIN_LOG"] = (scratch / "log").string();
@@ -65,7 +65,7 @@ TEST(WindowsTemp, ADoubleQuoteIsNoPartOfAWindowsName)
     // No folder can hold one, so the first file cannot be made; nothing
     // else is said before that.
     Scratch scratch;
-    write_file(scratch / "A#060800", Bytes(64, 0x60));
+    write_file(scratch / "A#060800", returning_image(64));
     Environment environment;
     environment.temp = "a\"b";
     const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
@@ -73,6 +73,73 @@ TEST(WindowsTemp, ADoubleQuoteIsNoPartOfAWindowsName)
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "Could not open the first temp file.  Is 'a\"b' writable?\na\"b/program.inp: " +
                                system_text(ERROR_INVALID_NAME) + "\n");
+}
+
+TEST(WindowsTemp, ATempThatTheAnsiCodePageCannotSpellReachesTheCruncherByItsShortName)
+{
+    // exomizer reads its command line in the ANSI code page, which turns Ł
+    // into L or ? and so names another folder.
+    const std::wstring letter = L"\u0141";
+    BOOL used_default = FALSE;
+    char narrow[8];
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, letter.c_str(), 1, narrow, sizeof narrow, nullptr,
+                          &used_default);
+    if (!used_default) {
+        E2E_SKIP_OR_FAIL("ATempThatTheAnsiCodePageCannotSpellReachesTheCruncherByItsShortName needs an ANSI code page "
+                         "without \u0141 (this one is " +
+                         std::to_string(::GetACP()) +
+                         "; under Wine LANG=C.UTF-8, as tests/run_all.sh sets it, gives 1252)");
+    }
+    ScratchRun r;
+    r.log_standin();
+    const fs::path temp = r.scratch.dir() / (letter + L"ukasz");
+    fs::create_directory(temp);
+    wchar_t short_name[MAX_PATH + 1];
+    const DWORD length = ::GetShortPathNameW(temp.wstring().c_str(), short_name, MAX_PATH + 1);
+    ASSERT_GT(length, 0u);
+    ASSERT_LE(length, static_cast<DWORD>(MAX_PATH));
+    const std::string given_as = fs::path(std::wstring(short_name, length)).u8string();
+    r.environment.temp = temp.u8string();
+    const Outcome outcome = r.run();
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    const std::string first = temp_given_as(temp.u8string(), given_as);
+    EXPECT_EQ(outcome.out.substr(0, first.size()), first) << outcome.out;
+    EXPECT_EQ(
+        standin::read_log(r.log),
+        (std::vector<std::string>{"sfx", "0x0800", "-n", "-o", given_as + "/program.out", given_as + "/program.inp"}));
+    EXPECT_TRUE(fs::exists(temp / "program.inp"));
+    EXPECT_TRUE(fs::exists(r.scratch / "OUT#fc0801"));
+}
+
+TEST(WindowsNames, ANameThatWindowsCannotCreateEndsTheRunBeforeTheCrunch)
+{
+    // In the system's words for such a name, as for a folder that is not
+    // there.
+    const std::vector<std::string> names = {"NUL.X", "CON/X", "AUX.C/X", "COM9.TXT", "H*7",    "A<B",
+                                            "A>B",   "A|B",   "A?B",     "AB:C",     "DIR./X", "DIR /X"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ScratchRun r;
+        r.log_standin();
+        fs::create_directory(r.scratch / "DIR");
+        const Outcome outcome = r.run({"A#060800", name});
+        EXPECT_EQ(outcome.status, 6);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, name + "#fc0801: " + system_text(ERROR_INVALID_NAME) + "\n");
+        EXPECT_FALSE(r.cruncher_ran());
+    }
+    // The tail makes these names no device's, and a drive before the name
+    // is no colon in it.
+    for (const char* name : {"NUL", "LPT1", "OK"}) {
+        SCOPED_TRACE(name);
+        ScratchRun r;
+        const std::string whole = name == std::string("OK") ? r.scratch.dir().string() + "\\OK" : name;
+        const Outcome outcome = r.run({"A#060800", whole});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_TRUE(fs::exists(whole + "#fc0801") || fs::exists(r.scratch / (whole + "#fc0801")));
+    }
 }
 
 // A run of A#060800 with PATH as the test makes it: scratch/bin first, the

@@ -51,6 +51,8 @@ struct State {
     Error last_error = Error::NoSuchFile;
     unsigned long process_id = 42;
     System system = System::Posix;
+    bool disk_full = false;
+    std::map<std::string, std::optional<std::string>> unspellable;  // folder: its short name
 };
 
 State g_state;
@@ -269,6 +271,16 @@ void set_process_id(unsigned long id)
     g_state.process_id = id;
 }
 
+void fill_disk()
+{
+    g_state.disk_full = true;
+}
+
+void set_unspellable(const std::string& path, const std::optional<std::string>& short_name)
+{
+    g_state.unspellable[path] = short_name;
+}
+
 }  // namespace fake
 
 namespace platform {
@@ -354,6 +366,37 @@ bool can_create_files_in(const std::string& folder)
 {
     const std::string path = folder.empty() ? folder : folder.substr(0, folder.size() - 1);
     return fake::folder_exists(path) || fake::fail_with(Error::NoSuchFile);
+}
+
+// The fake has no owners.
+FolderControl who_controls_folder(const std::string& path)
+{
+    FolderControl control;
+    if (!fake::folder_exists(path)) {
+        control.kind = FolderControl::Kind::NotThere;
+    }
+    return control;
+}
+
+NameForAnsiProgram name_for_ansi_program(const std::string& path)
+{
+    NameForAnsiProgram name;
+    const auto found = g_state.unspellable.find(path);
+    if (found != g_state.unspellable.end()) {
+        name.kind = found->second ? NameForAnsiProgram::Kind::ShortName : NameForAnsiProgram::Kind::Unspellable;
+        name.name = found->second.value_or("");
+    }
+    return name;
+}
+
+bool is_valid_file_name(const std::string&)
+{
+    return true;
+}
+
+bool is_full_for_user(const std::string&)
+{
+    return g_state.disk_full;
 }
 
 void remove_unfinished_file(const std::string& path)

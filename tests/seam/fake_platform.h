@@ -103,6 +103,15 @@ bool interrupt_arrived();
 
 void set_process_id(unsigned long id);
 
+// From now on the disk has no space left for the user, as a full one: only
+// is_full_for_user sees it.
+void fill_disk();
+
+// What name_for_ansi_program says of the folder `path` from now on: that
+// the ANSI code page cannot spell it, and the short name the system has
+// for it, if any.
+void set_unspellable(const std::string& path, const std::optional<std::string>& short_name);
+
 }  // namespace fake
 
 #endif

@@ -44,10 +44,12 @@ Said run_tailpack()
 // Standard error of a run whose cruncher could not be started, for the
 // system's reason `why`: then program.out, made for it and removed, is not
 // there.
-std::string not_started(const std::string& why)
+// What a run whose cruncher could not be started says, with `before_hint`
+// between the missing output and the hint, which is the last line.
+std::string not_started(const std::string& why, const std::string& before_hint = "")
 {
     return "exomizer: " + why + "\n" + e2e::kSecondTemp + "/tmp/program.out: No such file or directory\n" +
-           e2e::kInstallHint;
+           before_hint + e2e::kInstallHint;
 }
 
 TEST(CruncherFiles, ARunWhoseCruncherCannotBeStartedSaysWhyThenFindsNoOutput)
@@ -80,6 +82,49 @@ TEST(CruncherFiles, ARunWhoseCruncherCannotBeStartedSaysWhyThenFindsNoOutput)
         EXPECT_EQ(fake::names(),
                   (std::vector<std::string>{"/tmp", "/tmp/program.inp", "/tmp/tailpack.lock", "GAME#060800"}));
         EXPECT_EQ(fake::file_bytes("/tmp/program.inp"), kCruncherInput);
+    }
+    fake::reset();
+}
+
+TEST(CruncherFiles, AFullDiskIsNamedAfterWhyTheOutputIsMissing)
+{
+    fake::reset();
+    fake::add_folder("/tmp");
+    fake::add_file("GAME#060800", kImage);
+    fake::fill_disk();
+    const Said said = run_tailpack();
+    EXPECT_EQ(said.status, StatusTempOutputOpen);
+    EXPECT_EQ(said.err, not_started("No such file or directory", e2e::temp_full("/tmp")));
+    fake::reset();
+}
+
+TEST(WindowsTemp, ATempThatTheAnsiCodePageCannotSpellIsHandedOverByItsShortNameOrRefused)
+{
+    {
+        SCOPED_TRACE("with a short name");
+        fake::reset();
+        fake::add_folder("/tmp");
+        fake::add_file("GAME#060800", kImage);
+        fake::set_unspellable("/tmp", "/TMP~1");
+        const Said said = run_tailpack();
+        EXPECT_EQ(said.status, StatusTempOutputOpen);
+        EXPECT_EQ(said.out, e2e::temp_given_as("/tmp", "/TMP~1") +
+                                "Executing: exomizer sfx 0x0800 -n -o '/TMP~1/program.out' '/TMP~1/program.inp'\n");
+        // The run's own files and messages keep TEMP as it is.
+        EXPECT_EQ(said.err, not_started("No such file or directory"));
+        EXPECT_EQ(fake::file_bytes("/tmp/program.inp"), kCruncherInput);
+    }
+    {
+        SCOPED_TRACE("without one");
+        fake::reset();
+        fake::add_folder("/tmp");
+        fake::add_file("GAME#060800", kImage);
+        fake::set_unspellable("/tmp", std::nullopt);
+        const Said said = run_tailpack();
+        EXPECT_EQ(said.status, StatusTempInputCreate);
+        EXPECT_EQ(said.out, "");
+        EXPECT_EQ(said.err, e2e::temp_unspellable("/tmp"));
+        EXPECT_EQ(fake::names(), (std::vector<std::string>{"/tmp", "GAME#060800"}));  // nothing written
     }
     fake::reset();
 }

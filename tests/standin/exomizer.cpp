@@ -12,17 +12,24 @@
 // become CALL, the stub runs as the real one does:
 //
 // - The move may overwrite the stub itself (an image at 0800 lands on top of
-//   080D), so the stub first copies its 64-byte copy loop into the bottom of
-//   the stack page, 0100-013F, and runs it there. The real decruncher runs
-//   from the stack page too; CALL leaves the stack pointer near F0, far above.
+//   080D), so the stub first copies its 64-byte copy loop to 00FD-013C, the
+//   top of the zero page and the bottom of the stack page, and runs it
+//   there, as the real decruncher runs from 00FD up; CALL leaves the stack
+//   pointer near F0, far above.
+// - Before it moves anything it writes its table at 0334-03CF, where the real
+//   one builds its decrunch table: 00, with the entry address in its first
+//   two bytes, and the loop ends with JMP ($0334). So an image that lands on
+//   the table's first bytes sends the unpacker astray, as an image over the
+//   real one's table does.
 // - Source and destination may overlap. Both addresses are known here, so
 //   the direction is chosen now: upwards when the image moves down (or stays),
 //   downwards when it moves up, so that no byte is overwritten before it has
 //   been read.
 // - It uses only zero page bytes that the real one uses and Applesoft can
-//   spare: the source pointer at AE/AF, the destination pointer at 9E/9F.
+//   spare: the source pointer at AE/AF, the destination pointer at 9E/9F,
+//   the count of whole pages at A7.
 // - It touches nothing at C000 and above (I/O and ROM), and ends with a JMP
-//   to the start address given as argv[2].
+//   through the table to the start address given as argv[2].
 //
 // Environment variables let a test make it fail in the ways the real one can;
 // see README.md beside this file. One of them, STANDIN_REPLAY, has it write a
@@ -49,8 +56,12 @@ constexpr const char* kName = "stand-in exomizer";
 
 constexpr std::uint16_t kProgramStart = 0x0801;  // where both BASICs keep a program
 constexpr std::uint16_t kStubAddress = 0x080D;   // 2061, the SYS argument
-constexpr std::uint16_t kLoopAddress = 0x0100;   // the copy loop runs here
-constexpr std::size_t kLoopSize = 64;            // 0100-013F
+constexpr std::uint16_t kLoopAddress = 0x00FD;   // the copy loop runs here
+constexpr std::size_t kLoopSize = 64;            // 00FD-013C
+// The table, where the real unpacker keeps its decrunch table: the entry
+// address in its first two bytes, 00 in the rest.
+constexpr std::uint16_t kTable = 0x0334;
+constexpr std::uint8_t kTableSize = 156;  // 0334-03CF
 constexpr std::uint8_t kSysToken = 0x9E;
 constexpr std::uint8_t kPadByte = 0xEA;  // NOP
 constexpr std::size_t kPadLimit = 1 << 20;
@@ -59,6 +70,8 @@ constexpr std::size_t kDelayLimitMs = 3'600'000;
 // Zero page pointers, (low, high).
 constexpr std::uint8_t kSource = 0xAE;
 constexpr std::uint8_t kDestination = 0x9E;
+// The count of whole pages still to move.
+constexpr std::uint8_t kPages = 0xA7;
 // Zero page bytes that the real unpackers' start-up reads before it writes
 // them: the loop reads each and writes it back, so that a check sees a read
 // of memory nobody set, as on a real output, with nothing hanging on it.
@@ -267,13 +280,12 @@ Bytes basic_line(const Settings& settings)
     return line;
 }
 
-// The loop that moves `count` bytes, run at 0100 with the pointers set.
+// The loop that moves `count` bytes, run at 00FD with the pointers set.
 // It starts by reading 8A and A8 (see kStartupReads).
 // Upwards:   for each byte from the first to the last.
 // Downwards: the pointers start at the last (partial) page; that page is
 //            copied from its top down, then each whole page below it.
-Bytes copy_loop(bool upwards, std::size_t count, const Settings& settings, std::uint16_t destination,
-                std::uint16_t entry)
+Bytes copy_loop(bool upwards, std::size_t count, const Settings& settings, std::uint16_t destination)
 {
     const std::uint8_t pages = high(static_cast<unsigned>(count));
     const std::uint8_t rest = low(static_cast<unsigned>(count));
@@ -296,7 +308,8 @@ Bytes copy_loop(bool upwards, std::size_t count, const Settings& settings, std::
     }
     if (upwards) {
         ldy_immediate(code, 0);                                   //        LDY #0
-        ldx_immediate(code, pages);                               //        LDX #pages
+        lda_immediate(code, pages);                               //        LDA #pages
+        sta_zero_page(code, kPages);                              //        STA $A7
         const std::size_t no_pages = branch_forward(code, kBeq);  // BEQ part
         const std::size_t page = code.size();
         lda_indirect_y(code, kSource);          // page:  LDA (src),Y
@@ -305,7 +318,7 @@ Bytes copy_loop(bool upwards, std::size_t count, const Settings& settings, std::
         branch_back(code, kBne, page);          //        BNE page
         inc_zero_page(code, kSource + 1);       //        INC src+1
         inc_zero_page(code, kDestination + 1);  //        INC dst+1
-        dex(code);                              //        DEX
+        dec_zero_page(code, kPages);            //        DEC $A7
         branch_back(code, kBne, page);          //        BNE page
         land(code, no_pages);
         ldx_immediate(code, rest);                               // part:  LDX #rest
@@ -327,7 +340,8 @@ Bytes copy_loop(bool upwards, std::size_t count, const Settings& settings, std::
         cpy_immediate(code, 0);              //        CPY #0
         branch_back(code, kBne, top);        //        BNE top
         land(code, no_rest);
-        ldx_immediate(code, pages);                               // whole: LDX #pages
+        lda_immediate(code, pages);                               // whole: LDA #pages
+        sta_zero_page(code, kPages);                              //        STA $A7
         const std::size_t no_pages = branch_forward(code, kBeq);  // BEQ done
         const std::size_t page = code.size();
         dec_zero_page(code, kSource + 1);       // page:  DEC src+1
@@ -338,7 +352,7 @@ Bytes copy_loop(bool upwards, std::size_t count, const Settings& settings, std::
         sta_indirect_y(code, kDestination);  //        STA (dst),Y
         cpy_immediate(code, 0);              //        CPY #0
         branch_back(code, kBne, byte);       //        BNE byte
-        dex(code);                           //        DEX
+        dec_zero_page(code, kPages);         //        DEC $A7
         branch_back(code, kBne, page);       //        BNE page
         land(code, no_pages);                // done:
     }
@@ -358,17 +372,18 @@ Bytes copy_loop(bool upwards, std::size_t count, const Settings& settings, std::
     if (settings.stub == Stub::NoEntry) {
         rts(code);  //        RTS
     } else {
-        jmp_absolute(code, entry);  //        JMP entry
+        absolute(code, 0x6C, kTable);  //        JMP ($0334), the entry
     }
     return code;
 }
 
-// The stub is its 30-byte head and the 64-byte loop; the data follow it.
-constexpr std::size_t kHeadSize = 30;
-constexpr std::uint16_t kDataAddress = kStubAddress + kHeadSize + kLoopSize;  // 086B
+// The stub is its 50-byte head and the 64-byte loop; the data follow it.
+constexpr std::size_t kHeadSize = 50;
+constexpr std::uint16_t kDataAddress = kStubAddress + kHeadSize + kLoopSize;  // 087F
 
-// The head sets the pointers, moves the copy loop to 0100 and jumps to it.
-Bytes stub_head(std::uint16_t source, std::uint16_t destination)
+// The head sets the pointers, writes the table, moves the copy loop to 00FD
+// and jumps to it.
+Bytes stub_head(std::uint16_t source, std::uint16_t destination, std::uint16_t entry)
 {
     Bytes code;
     lda_immediate(code, low(source));        //        LDA #<src
@@ -379,13 +394,23 @@ Bytes stub_head(std::uint16_t source, std::uint16_t destination)
     sta_zero_page(code, kDestination);       //        STA $9E
     lda_immediate(code, high(destination));  //        LDA #>dst
     sta_zero_page(code, kDestination + 1);   //        STA $9F
-    ldx_immediate(code, kLoopSize - 1);      //        LDX #63
+    lda_immediate(code, 0);                  //        LDA #0
+    ldx_immediate(code, kTableSize);         //        LDX #156
+    const std::size_t clear = code.size();
+    sta_absolute_x(code, kTable - 1);    // clear: STA $0333,X
+    dex(code);                           //        DEX
+    branch_back(code, kBne, clear);      //        BNE clear
+    lda_immediate(code, low(entry));     //        LDA #<entry
+    sta_absolute(code, kTable);          //        STA $0334
+    lda_immediate(code, high(entry));    //        LDA #>entry
+    sta_absolute(code, kTable + 1);      //        STA $0335
+    ldx_immediate(code, kLoopSize - 1);  //        LDX #63
     const std::size_t move = code.size();
     lda_absolute_x(code, kStubAddress + kHeadSize);  // move:  LDA loop,X
-    sta_absolute_x(code, kLoopAddress);              //        STA $0100,X
+    sta_absolute_x(code, kLoopAddress);              //        STA $00FD,X
     dex(code);                                       //        DEX
     branch_back(code, kBpl, move);                   //        BPL move
-    jmp_absolute(code, kLoopAddress);                //        JMP $0100
+    jmp_absolute(code, kLoopAddress);                //        JMP $00FD
     return code;                                     // loop:  (64 bytes)
 }
 
@@ -400,8 +425,8 @@ bool self_extractor(const Image& image, std::uint16_t entry, const Settings& set
     const auto destination = static_cast<std::uint16_t>(image.load_address + first_page);
 
     const Bytes line = basic_line(settings);
-    const Bytes head = stub_head(source, destination);
-    Bytes loop = copy_loop(upwards, count, settings, image.load_address, entry);
+    const Bytes head = stub_head(source, destination, entry);
+    Bytes loop = copy_loop(upwards, count, settings, image.load_address);
     if (head.size() != kHeadSize || loop.size() > kLoopSize) {
         std::fprintf(stderr, "%s: internal error: the stub is %zu + %zu bytes\n", kName, head.size(), loop.size());
         return false;

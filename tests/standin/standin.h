@@ -45,9 +45,9 @@ inline std::vector<std::string> read_log(const std::filesystem::path& log)
 // and the digits.
 inline const std::vector<std::uint8_t> kCallLine = {0x0B, 0x08, 0x14, 0x00, 0x8C, 0x32, 0x30, 0x36, 0x31, 0x00};
 
-// The line, the end of the program (00 00) and the 94 bytes of stub: the
+// The line, the end of the program (00 00) and the 114 bytes of stub: the
 // image follows at this offset of the program tailpack writes.
-constexpr std::size_t kStubLength = 106;
+constexpr std::size_t kStubLength = 126;
 
 // The program that tailpack writes from the stand-in's output for `image`,
 // loaded at `load` and entered at `entry`, with the stand-in's own stub
@@ -63,11 +63,11 @@ inline std::vector<std::uint8_t> converted_program(std::uint16_t load, std::uint
     const std::size_t count = image.size();
     const std::uint8_t pages = high(static_cast<unsigned>(count));
     const std::uint8_t rest = low(static_cast<unsigned>(count));
-    // The data sit at 086B. Moved upwards from there when they load at or
+    // The data sit at 087F. Moved upwards from there when they load at or
     // below it; else downwards, from the page that holds their last bytes.
-    const bool upwards = load <= 0x086B;
+    const bool upwards = load <= 0x087F;
     const unsigned first_page = upwards ? 0 : static_cast<unsigned>(count & ~std::size_t{0xFF});
-    const unsigned source = 0x086B + first_page;
+    const unsigned source = 0x087F + first_page;
     const unsigned destination = load + first_page;
 
     Bytes program = kCallLine;
@@ -81,15 +81,27 @@ inline std::vector<std::uint8_t> converted_program(std::uint16_t load, std::uint
         0x85, 0x9E,               //        STA $9E
         0xA9, high(destination),  //        LDA #>dst
         0x85, 0x9F,               //        STA $9F
-        0xA2, 0x3F,               //        LDX #63
-        0xBD, 0x2B,
-        0x08,  // move:  LDA $082B,X   (the loop, after this head)
-        0x9D, 0x00,
-        0x01,        //        STA $0100,X
+        0xA9, 0x00,               //        LDA #0
+        0xA2, 0x9C,               //        LDX #156
+        0x9D, 0x33,
+        0x03,              // clear: STA $0333,X   (the table, 0334-03CF)
+        0xCA,              //        DEX
+        0xD0, 0xFA,        //        BNE clear
+        0xA9, low(entry),  //        LDA #<entry
+        0x8D, 0x34,
+        0x03,               //        STA $0334
+        0xA9, high(entry),  //        LDA #>entry
+        0x8D, 0x35,
+        0x03,        //        STA $0335
+        0xA2, 0x3F,  //        LDX #63
+        0xBD, 0x3F,
+        0x08,  // move:  LDA $083F,X   (the loop, after this head)
+        0x9D, 0xFD,
+        0x00,        //        STA $00FD,X
         0xCA,        //        DEX
         0x10, 0xF7,  //        BPL move
-        0x4C, 0x00,
-        0x01,  //        JMP $0100
+        0x4C, 0xFD,
+        0x00,  //        JMP $00FD
     };
     program.insert(program.end(), head.begin(), head.end());
     // The start-up's reads of 8A and A8, written back unchanged.
@@ -102,16 +114,17 @@ inline std::vector<std::uint8_t> converted_program(std::uint16_t load, std::uint
     if (upwards) {
         loop.insert(loop.end(), {
                                     0xA0, 0x00,   //        LDY #0
-                                    0xA2, pages,  //        LDX #pages
-                                    0xF0, 0x0E,   //        BEQ part
+                                    0xA9, pages,  //        LDA #pages
+                                    0x85, 0xA7,   //        STA $A7
+                                    0xF0, 0x0F,   //        BEQ part
                                     0xB1, 0xAE,   // page:  LDA ($AE),Y
                                     0x91, 0x9E,   //        STA ($9E),Y
                                     0xC8,         //        INY
                                     0xD0, 0xF9,   //        BNE page
                                     0xE6, 0xAF,   //        INC $AF
                                     0xE6, 0x9F,   //        INC $9F
-                                    0xCA,         //        DEX
-                                    0xD0, 0xF2,   //        BNE page
+                                    0xC6, 0xA7,   //        DEC $A7
+                                    0xD0, 0xF1,   //        BNE page
                                     0xA2, rest,   // part:  LDX #rest
                                     0xF0, 0x08,   //        BEQ done
                                     0xB1, 0xAE,   // byte:  LDA ($AE),Y
@@ -129,8 +142,9 @@ inline std::vector<std::uint8_t> converted_program(std::uint16_t load, std::uint
                                     0x91, 0x9E,   //        STA ($9E),Y
                                     0xC0, 0x00,   //        CPY #0
                                     0xD0, 0xF7,   //        BNE top
-                                    0xA2, pages,  // whole: LDX #pages
-                                    0xF0, 0x10,   //        BEQ done
+                                    0xA9, pages,  // whole: LDA #pages
+                                    0x85, 0xA7,   //        STA $A7
+                                    0xF0, 0x11,   //        BEQ done
                                     0xC6, 0xAF,   // page:  DEC $AF
                                     0xC6, 0x9F,   //        DEC $9F
                                     0x88,         // byte:  DEY
@@ -138,12 +152,12 @@ inline std::vector<std::uint8_t> converted_program(std::uint16_t load, std::uint
                                     0x91, 0x9E,   //        STA ($9E),Y
                                     0xC0, 0x00,   //        CPY #0
                                     0xD0, 0xF7,   //        BNE byte
-                                    0xCA,         //        DEX
-                                    0xD0, 0xF0,   //        BNE page
+                                    0xC6, 0xA7,   //        DEC $A7
+                                    0xD0, 0xEF,   //        BNE page
                                 });
     }
-    loop.insert(loop.end(), {0x4C, low(entry), high(entry)});  // done: JMP entry
-    loop.resize(64, 0x00);                                     // BRK, never reached
+    loop.insert(loop.end(), {0x6C, 0x34, 0x03});  // done: JMP ($0334), the entry
+    loop.resize(64, 0x00);                        // BRK, never reached
     program.insert(program.end(), loop.begin(), loop.end());
     program.insert(program.end(), image.begin(), image.end());
     return program;
