@@ -105,7 +105,6 @@ inline constexpr char kPatchingSys[] = "Located and patching the C64 'SYS' call.
 inline constexpr char kNoSys[] = "C64 'SYS' call not where expected";
 inline constexpr char kNoSysNotVerified[] =
     "could not verify the program: the C64 'SYS' call was not found, so nothing was patched";
-inline constexpr char kCouldNotVerify[] = "could not verify the program: %s";
 inline constexpr char kEmptyImage[] = "the image is empty: there is no program to enter.";
 inline constexpr char kVerificationFailed[] = "Verification failed: %s.";
 inline constexpr char kVerified[] =
@@ -162,7 +161,6 @@ inline constexpr Message kCatalogue[] = {
     {"kPatchingSys", Stream::Progress, kPatchingSys},
     {"kNoSys", Stream::Warning, kNoSys},
     {"kNoSysNotVerified", Stream::Warning, kNoSysNotVerified},
-    {"kCouldNotVerify", Stream::Warning, kCouldNotVerify},
     {"kEmptyImage", Stream::Warning, kEmptyImage},
     {"kVerificationFailed", Stream::Error, kVerificationFailed},
     {"kVerified", Stream::Progress, kVerified},
