@@ -22,7 +22,7 @@ must_refuse() {  # LOG EXPECTED COMMAND...
         echo "'$*' did not fail" >&2
         exit 1
     fi
-    if ! tr -s '\n ' '  ' <"$log" | grep -qF -- "$expected"; then
+    if ! tr -s '\n ' '  ' <"$log" | grep -F -- "$expected" >/dev/null; then
         cat "$log" >&2
         echo "'$*' did not say \"$expected\"" >&2
         exit 1
@@ -51,7 +51,7 @@ env -u TAILPACK_REQUIRE_ALL_TESTS TAILPACK_TESTDATA_DIR="$no_testdata" "${functi
     grep -q 'Cpu6502\.PassesFunctionalTest \.*\*\*\*Skipped' "$functional_log" &&
     env -u TAILPACK_REQUIRE_ALL_TESTS TAILPACK_TESTDATA_DIR="$no_testdata" build/release/tests/unit_tests \
         --gtest_filter=Cpu6502.PassesFunctionalTest 2>&1 |
-    grep -qF "Cpu6502.PassesFunctionalTest needs Klaus Dormann's 6502_functional_test.bin (bin_files/ of https://github.com/Klaus2m5/6502_65C02_functional_tests), not found as '$no_testdata/6502_functional_test.bin'" ||
+    grep -F "Cpu6502.PassesFunctionalTest needs Klaus Dormann's 6502_functional_test.bin (bin_files/ of https://github.com/Klaus2m5/6502_65C02_functional_tests), not found as '$no_testdata/6502_functional_test.bin'" >/dev/null ||
     { cat "$functional_log" >&2; echo "the functional test without its file did not report itself skipped" >&2; exit 1; }
 must_refuse "$functional_log" "TAILPACK_REQUIRE_ALL_TESTS=1: Cpu6502.PassesFunctionalTest needs Klaus Dormann's" \
     env TAILPACK_REQUIRE_ALL_TESTS=1 TAILPACK_TESTDATA_DIR="$no_testdata" "${functional_test[@]}"
@@ -63,7 +63,7 @@ env -u TAILPACK_REQUIRE_ALL_TESTS TAILPACK_TESTDATA_DIR="$no_testdata" "${extend
     grep -q 'Cpu65C02\.PassesExtendedOpcodesTest \.*\*\*\*Skipped' "$extended_log" &&
     env -u TAILPACK_REQUIRE_ALL_TESTS TAILPACK_TESTDATA_DIR="$no_testdata" build/release/tests/unit_tests \
         --gtest_filter=Cpu65C02.PassesExtendedOpcodesTest 2>&1 |
-    grep -qF "Cpu65C02.PassesExtendedOpcodesTest needs Klaus Dormann's 65C02_extended_opcodes_test.bin, assembled from 65C02_extended_opcodes_test.a65 of https://github.com/Klaus2m5/6502_65C02_functional_tests" ||
+    grep -F "Cpu65C02.PassesExtendedOpcodesTest needs Klaus Dormann's 65C02_extended_opcodes_test.bin, assembled from 65C02_extended_opcodes_test.a65 of https://github.com/Klaus2m5/6502_65C02_functional_tests" >/dev/null ||
     { cat "$extended_log" >&2; echo "the 65C02 extended opcodes test without its file did not report itself skipped" >&2; exit 1; }
 must_refuse "$extended_log" "TAILPACK_REQUIRE_ALL_TESTS=1: Cpu65C02.PassesExtendedOpcodesTest needs Klaus Dormann's" \
     env TAILPACK_REQUIRE_ALL_TESTS=1 TAILPACK_TESTDATA_DIR="$no_testdata" "${extended_test[@]}"
@@ -88,7 +88,7 @@ cmake --build "$bare" -j "$jobs" >/dev/null
 TAILPACK_PROGRAM="$PWD/$bare/tailpack" build/release/tests/docs/docs_tests \
     --gtest_filter=DocMessages.TheBuiltToolPrintsTheCataloguesUsage >"$bare/usage.log" 2>&1 ||
     { cat "$bare/usage.log" >&2; echo "the tool built without GoogleTest does not print its usage" >&2; exit 1; }
-ctest --test-dir "$bare" -N | grep -qx 'Total Tests: 0' || { echo "the build without GoogleTest has tests" >&2; exit 1; }
+ctest --test-dir "$bare" -N | grep -x 'Total Tests: 0' >/dev/null || { echo "the build without GoogleTest has tests" >&2; exit 1; }
 must_refuse "$bare.cpack.log" "gzip was not found when the build was configured: the .deb holds the manual page" \
     env -C "$bare" cpack -G DEB
 must_refuse "$bare.cpack.log" "gzip was not found when the build was configured: the .tar.gz holds the manual page" \

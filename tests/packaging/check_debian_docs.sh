@@ -47,7 +47,7 @@ for fault in "${faults[@]}"; do
         exit 1
     fi
     # CMake wraps its messages: join the lines before looking.
-    if ! tr -s '\n ' '  ' <"$case_dir/log" | grep -qF "$expected"; then
+    if ! tr -s '\n ' '  ' <"$case_dir/log" | grep -F "$expected" >/dev/null; then
         cat "$case_dir/log" >&2
         echo "debian_docs.cmake did not say \"$expected\" for a changelog edited with '$edit'" >&2
         exit 1
