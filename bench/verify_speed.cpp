@@ -128,7 +128,7 @@ int main(int argc, char** argv)
     // Each check runs the unpacker once, or twice (free RAM at 00 and at FF)
     // when the first run depended on memory nobody set.
     const double instructions = static_cast<double>(report.runs) * static_cast<double>(report.instructions) * runs;
-    std::printf("check: %zu-byte program, %llu instructions per run, %u %s per check, %.2f ms per check, %.0f "
+    std::printf("check: %zu-byte program, %llu instructions per run, %u %s per check, %.3f ms per check, %.0f "
                 "million instructions/s\n",
                 program.size(), static_cast<unsigned long long>(report.instructions), report.runs,
                 report.runs == 1 ? "run" : "runs", seconds * 1e3 / runs, instructions / seconds / 1e6);

@@ -103,14 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((report.outcome != apple2::VerifyOutcome::Verified) != has_reason) {
         std::abort();
     }
-    // A check that left out the second run must say what it would have said.
-    if (report.runs == 1 && report.outcome == apple2::VerifyOutcome::Verified) {
-        request.both_fills = true;
-        const apple2::VerifyReport both = apple2::verify_program(request);
-        if (both.outcome != report.outcome || both.reason != report.reason || both.cycles != report.cycles ||
-            both.instructions != report.instructions || both.warnings != report.warnings || both.runs != 2) {
-            std::abort();
-        }
+    // A program is Verified only by both runs, and the same bytes always get
+    // the same verdict.
+    if (report.outcome == apple2::VerifyOutcome::Verified && report.runs != 2) {
+        std::abort();
+    }
+    const apple2::VerifyReport again = apple2::verify_program(request);
+    if (again.outcome != report.outcome || again.reason != report.reason || again.cycles != report.cycles) {
+        std::abort();
     }
     return 0;
 }

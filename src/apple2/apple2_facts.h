@@ -22,6 +22,9 @@
 //   9E    The C64 BASIC token for SYS, which calls machine code at a decimal
 //         address. The cruncher's first line is "SYS 2061".
 //   8C    The Applesoft token for CALL, which does the same on the Apple II.
+//   C9    The Applesoft token for minus, and C8 for plus: a sign typed in a
+//         program is stored as its token, and only the token is a sign to
+//         Applesoft's expression reader (a plain "-", 2D, is a syntax error).
 //   06    The ProDOS file type BIN: a binary that loads at its aux type.
 //   FF    The ProDOS file type SYS: a SYSTEM program, which ProDOS loads at
 //         2000 whatever its aux type, and which it starts there.
@@ -50,6 +53,8 @@ constexpr std::size_t kLargestProgram = kIoStart - kApplesoftProgramStart;  // 4
 constexpr std::size_t kFirstTokenOffset = 4;  // after the line link and line number
 constexpr std::uint8_t kC64SysToken = 0x9E;
 constexpr std::uint8_t kApplesoftCallToken = 0x8C;
+constexpr std::uint8_t kApplesoftMinusToken = 0xC9;
+constexpr std::uint8_t kApplesoftPlusToken = 0xC8;
 
 constexpr std::uint8_t kProdosBinType = 0x06;
 constexpr std::uint8_t kProdosSystemType = 0xFF;

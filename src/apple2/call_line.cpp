@@ -4,14 +4,20 @@
 // converted program's first line is CALL followed by the unpacker's address in
 // decimal. The line is read here as Applesoft reads it: CALL is the token 8C
 // at data offset 4 (after the two-byte link and the two-byte line number),
-// spaces are skipped anywhere, and a value from -65535 to -1 means 65536 plus
-// that value (CALL -151 enters the monitor at FF69). A minus sign typed in a
-// program is stored as the token C9; a plain "-" is taken too. A line with no
-// digits after CALL, a value out of that range, or an address outside
-// 0801-BFFF, where the program is, fails the check without a run: Applesoft
-// would stop with an error, or jump where nothing of the program stands. So
-// do digits followed by more than the end of the statement, which Applesoft
-// would evaluate with them (see call_statement.h).
+// spaces are skipped anywhere, an optional sign comes first, as the
+// expression reader takes it: the token that a sign typed in a program is
+// stored as (minus C9, plus C8), never a plain "-" (2D), which is a syntax
+// error there. A value from -65535 to -1 means 65536 plus that value (CALL
+// -151 enters the monitor at FF69). A line with a plain "-", no digits after
+// CALL, a value out of that range, or an address outside 0801-BFFF, where the
+// program is, fails the check without a run: Applesoft would stop with an
+// error, or jump where nothing of the program stands. So do digits followed
+// by more than the end of the statement, which Applesoft would evaluate with
+// them (see call_statement.h).
+//
+// Before the line runs at all, RUN looks at its link: a link whose high byte
+// is 00 is the end of the program to Applesoft, whatever its low byte, so
+// such a program stops at once. Its value is not followed otherwise.
 #include "apple2/call_line.h"
 
 #include "apple2/apple2_facts.h"
@@ -22,7 +28,7 @@ namespace apple2 {
 
 namespace {
 
-constexpr std::uint8_t kMinusToken = 0xC9;
+constexpr std::uint8_t kPlainMinus = '-';
 
 }  // namespace
 
@@ -33,9 +39,14 @@ CallAddress read_call_address(const std::uint8_t* program, std::size_t length, s
     while (at < length && program[at] == ' ') {
         ++at;
     }
-    const bool negative = at < length && (program[at] == '-' || program[at] == kMinusToken);
-    if (negative) {
-        call.written += '-';
+    if (at < length && program[at] == kPlainMinus) {
+        call.kind = CallAddress::Kind::PlainMinus;
+        call.after = at;
+        return call;
+    }
+    const bool negative = at < length && program[at] == kApplesoftMinusToken;
+    if (negative || (at < length && program[at] == kApplesoftPlusToken)) {
+        call.written += negative ? '-' : '+';
         ++at;
     }
     std::uint32_t value = 0;  // held at kAddressSpaceEnd once past the largest address
@@ -69,8 +80,22 @@ CallAddress read_call_address(const std::uint8_t* program, std::size_t length, s
     return call;
 }
 
+std::string first_link_failure(const std::uint8_t* program, std::size_t length)
+{
+    if (length < 2 || program[1] != 0x00) {
+        return std::string();
+    }
+    return "the first BASIC line's link (" + hex4(program[0]) +
+           ") has the high byte 00, which ends the program before it runs";
+}
+
 std::string call_address_failure(const std::uint8_t* program, std::size_t length, const CallAddress& call)
 {
+    if (call.kind == CallAddress::Kind::PlainMinus) {
+        return "the CALL line holds " + hex2(kPlainMinus) + " at " +
+               hex4(static_cast<std::uint16_t>(kApplesoftProgramStart + call.after)) +
+               ", which Applesoft does not read as minus (its token is " + hex2(kApplesoftMinusToken) + ")";
+    }
     if (call.kind == CallAddress::Kind::NoDigits) {
         return "the BASIC line has no address after CALL";
     }

@@ -10,15 +10,22 @@
 namespace apple2 {
 
 struct CallAddress {
-    enum class Kind { Found, NoDigits, OutOfRange };
+    // PlainMinus: a "-" (2D) where the sign stands, which Applesoft does
+    // not read as one.
+    enum class Kind { Found, NoDigits, OutOfRange, PlainMinus };
     Kind kind = Kind::NoDigits;
     std::uint16_t address = 0;
     std::string written;    // the sign and digits as they stand, spaces left out
-    std::size_t after = 0;  // data offset of the first byte after them, spaces skipped
+    std::size_t after = 0;  // data offset of the first byte after them, spaces skipped;
+                            // for PlainMinus, of the 2D
 };
 
 // The address after CALL, read from program[from] on.
 CallAddress read_call_address(const std::uint8_t* program, std::size_t length, std::size_t from);
+
+// Why Applesoft's RUN would stop before the first line runs: its link's
+// high byte is 00. Empty when it runs it.
+std::string first_link_failure(const std::uint8_t* program, std::size_t length);
 
 // Why the CALL, read from the program's `length` bytes, cannot run the
 // unpacker: Applesoft would stop with an error, jump where the program is

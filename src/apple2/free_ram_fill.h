@@ -1,39 +1,76 @@
-// What the RAM that nobody set holds in each of the check's two runs. A real
-// Apple II has in it whatever was there before, so the unpacker is run with
-// two fills and both runs must agree. The first is 00. The second is not
-// one byte but a pattern, so that an unpacker that is right only for 00 and
-// FF is caught too, such as one that indexes a table by a byte it never set:
-// at address A it is the low byte of A x 9D + 5B, or 5B where that is 00,
-// so that no free byte holds the first fill's 00. As 9D is odd, the 256
-// bytes of each page hold 255 different values (0300 holds 5B, 0301 F8).
+// What the RAM that nobody set holds in the check's runs. A real Apple II
+// has in it whatever was there before, so the unpacker is run with two
+// fills and both runs must agree. The first is 00. The second is a
+// pseudo-random pattern with no byte 00, so that an unpacker that is right
+// only for some values is caught too, such as one that indexes a table by a
+// byte it never set (the text screen's spaces, A0, or whatever a program
+// left there). Its seed is a hash of the cruncher's program, so that the
+// same file always gets the same verdict and every test is repeatable; the
+// same seed also gives the second run's C, V and I flags.
 #ifndef TAILPACK_APPLE2_FREE_RAM_FILL_H
 #define TAILPACK_APPLE2_FREE_RAM_FILL_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace apple2 {
 
 enum class FreeRamFill {
     Zero,     // 00 in every byte
-    Pattern,  // pattern_byte(A) at each address A
+    Pattern,  // the bytes of a PatternSource, in address order
 };
 
-constexpr std::uint8_t kPatternFactor = 0x9D;
-constexpr std::uint8_t kPatternOffset = 0x5B;
-
-// The second fill's byte at `address`.
-constexpr std::uint8_t pattern_byte(std::uint16_t address)
+// The seed of the second fill: a 64-bit FNV-1a hash of the program's bytes,
+// taken eight at a time (low byte first), then the rest one by one.
+inline std::uint64_t pattern_seed(const std::uint8_t* bytes, std::size_t length)
 {
-    const auto value = static_cast<std::uint8_t>((address * unsigned{kPatternFactor} + kPatternOffset) & 0xFFu);
-    return value == 0 ? kPatternOffset : value;
+    constexpr std::uint64_t kPrime = 0x100000001B3u;
+    std::uint64_t hash = 0xCBF29CE484222325u;
+    std::size_t index = 0;
+    for (; index + 8 <= length; index += 8) {
+        std::uint64_t word = 0;
+        for (unsigned byte = 0; byte < 8; ++byte) {
+            word |= static_cast<std::uint64_t>(bytes[index + byte]) << (8 * byte);
+        }
+        hash = (hash ^ word) * kPrime;
+    }
+    for (; index < length; ++index) {
+        hash = (hash ^ bytes[index]) * kPrime;
+    }
+    return hash;
 }
 
-// The fill as the check's messages name it: "with free RAM filled with 00",
-// "... with the pattern A x 9D + 5B".
-constexpr const char* fill_name(FreeRamFill fill)
-{
-    return fill == FreeRamFill::Zero ? "00" : "the pattern A x 9D + 5B";
-}
+// The pattern's bytes, from its seed: SplitMix64's numbers, each giving
+// eight bytes from its lowest up, a 00 among them taken as 01. The numbers
+// are each a function of the seed and their place alone, so that the fill
+// of 48 KB need not wait for one number before the next.
+class PatternSource {
+public:
+    static constexpr unsigned kBytesPerNumber = 8;
+
+    explicit PatternSource(std::uint64_t seed) : seed_(seed) {}
+
+    // The number at place `index` (0, 1, ...).
+    std::uint64_t number(std::uint64_t index) const
+    {
+        std::uint64_t z = seed_ + (index + 1) * 0x9E3779B97F4A7C15u;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        return z ^ (z >> 31);
+    }
+
+    // The number with each 00 byte made 01.
+    static constexpr std::uint64_t without_zero_bytes(std::uint64_t number)
+    {
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+        // The top bit of each byte that is 00, and of no other.
+        const std::uint64_t zero_bytes = ~(((number & kLow7) + kLow7) | number | kLow7);
+        return number | (zero_bytes >> 7);
+    }
+
+private:
+    std::uint64_t seed_;
+};
 
 }  // namespace apple2
 

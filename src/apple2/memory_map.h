@@ -130,16 +130,24 @@ public:
     // with 00 watches for reads of what nobody set (the first run, which
     // tells whether a second is needed): so a byte with a read mark always
     // holds 00, which lets fetch() look at the marks only for a 00.
+    // The pattern's bytes come from seed (free_ram_fill.h).
     MemoryMap(const std::uint8_t* image, std::uint16_t image_start, std::size_t image_length,
-              const std::uint8_t* program, std::size_t program_length, FreeRamFill fill)
+              const std::uint8_t* program, std::size_t program_length, FreeRamFill fill, std::uint64_t seed = 0)
         : image_(image), image_start_(image_start), image_ram_length_(bytes_below_io(image_start, image_length)),
           image_end_(static_cast<std::uint64_t>(image_start) + image_length), watches_unset_(fill == FreeRamFill::Zero)
     {
         if (watches_unset_) {
             std::fill(cells_.begin(), cells_.begin() + kIoStart, static_cast<std::uint16_t>(kNeverSet | kNotWritten));
         } else {
-            for (std::uint16_t address = 0; address < kIoStart; ++address) {
-                cells_[address] = static_cast<std::uint16_t>(kNotWritten | pattern_byte(address));
+            const PatternSource pattern(seed);
+            static_assert(kIoStart % PatternSource::kBytesPerNumber == 0, "RAM is filled eight bytes at a time");
+            for (std::uint32_t address = 0; address < kIoStart; address += PatternSource::kBytesPerNumber) {
+                const std::uint64_t number =
+                    PatternSource::without_zero_bytes(pattern.number(address / PatternSource::kBytesPerNumber));
+                for (std::uint32_t index = 0; index < PatternSource::kBytesPerNumber; ++index) {
+                    cells_[address + index] =
+                        static_cast<std::uint16_t>(kNotWritten | ((number >> (8 * index)) & 0xFF));
+                }
             }
         }
         std::fill(cells_.begin() + kIoStart, cells_.end(), static_cast<std::uint16_t>(kUnmapped | kUnmappedValue));

@@ -26,8 +26,11 @@ static_assert(kUnmappedValue == kBrkOpcode, "the run loop finds a PC from C000 u
 // work on a local copy, so that they can stay in machine registers from one
 // instruction to the next (a store into RAM could otherwise alias the
 // caller's Cpu).
-TAILPACK_FLATTEN StopPoint run_to_entry(mos6502::Cpu& state, MemoryMap& memory, std::uint16_t entry,
-                                        std::uint64_t step_limit, bool stop_on_pass)
+namespace {
+
+template <mos6502::Model M>
+TAILPACK_ALWAYS_INLINE inline StopPoint run_loop(mos6502::Cpu& state, MemoryMap& memory, std::uint16_t entry,
+                                                 std::uint64_t step_limit, bool stop_on_pass)
 {
     mos6502::Cpu cpu = state;
     StopPoint at;
@@ -46,7 +49,7 @@ TAILPACK_FLATTEN StopPoint run_to_entry(mos6502::Cpu& state, MemoryMap& memory, 
             break;
         }
         memory.set_instruction_pc(pc);
-        if (mos6502::step(cpu, memory) != mos6502::StepStatus::Executed) {
+        if (mos6502::step<M>(cpu, memory) != mos6502::StepStatus::Executed) {
             at.opcode = memory.peek(pc);
             at.stop = Stop::Undocumented;
             break;
@@ -71,6 +74,26 @@ TAILPACK_FLATTEN StopPoint run_to_entry(mos6502::Cpu& state, MemoryMap& memory, 
     }
     state = cpu;
     return at;
+}
+
+}  // namespace
+
+// Each model's loop is a function of its own that flatten applies to (the
+// compiler does not flatten an instantiation of a template function).
+template <>
+TAILPACK_FLATTEN StopPoint run_to_entry<mos6502::Model::Nmos6502>(mos6502::Cpu& state, MemoryMap& memory,
+                                                                  std::uint16_t entry, std::uint64_t step_limit,
+                                                                  bool stop_on_pass)
+{
+    return run_loop<mos6502::Model::Nmos6502>(state, memory, entry, step_limit, stop_on_pass);
+}
+
+template <>
+TAILPACK_FLATTEN StopPoint run_to_entry<mos6502::Model::Cmos65C02>(mos6502::Cpu& state, MemoryMap& memory,
+                                                                   std::uint16_t entry, std::uint64_t step_limit,
+                                                                   bool stop_on_pass)
+{
+    return run_loop<mos6502::Model::Cmos65C02>(state, memory, entry, step_limit, stop_on_pass);
 }
 
 }  // namespace apple2

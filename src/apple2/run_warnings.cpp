@@ -1,7 +1,7 @@
 // The warnings of the check, in the order the user reads them: the
-// program's size, then the unpacker's writes to the page-3 vectors, to the
-// ProDOS global page and below the image, each from whichever run made it
-// first.
+// program's size, then the unpacker's writes to the zero page's text hooks,
+// to the page-3 vectors, to the ProDOS global page and below the image,
+// each from whichever run made it first.
 #include "apple2/run_warnings.h"
 
 #include "apple2/apple2_facts.h"
@@ -23,6 +23,7 @@ std::vector<std::string> warnings_of(const VerifyRequest& request, const RunResu
     WatchedWrite vector_write;
     WatchedWrite global_page_write;
     StrayWrites stray_below;
+    HookWrites hooks;
     for (std::size_t index = 0; index < count; ++index) {
         const RunResult& run = *runs[index];
         if (!run.reached_entry) {
@@ -38,6 +39,11 @@ std::vector<std::string> warnings_of(const VerifyRequest& request, const RunResu
         if (stray_below.count == 0) {
             stray_below = run.stray_below;
         }
+        for (std::size_t group = 0; group < kZeroPageHookGroups; ++group) {
+            if (!hooks[group].happened) {
+                hooks[group] = run.hook_writes[group];
+            }
+        }
     }
     if (!reached) {
         return warnings;
@@ -46,6 +52,12 @@ std::vector<std::string> warnings_of(const VerifyRequest& request, const RunResu
         warnings.push_back("the program of " + std::to_string(request.program_length) +
                            " bytes will not load under BASIC.SYSTEM, whose HIMEM is " + hex4(kBasicSystemHimem) +
                            " (at most " + std::to_string(kLargestBasicSystemProgram) + " bytes)");
+    }
+    for (std::size_t group = 0; group < kZeroPageHookGroups; ++group) {
+        if (hooks[group].happened) {
+            warnings.push_back(std::string("the unpacker wrote to ") + kZeroPageHooks[group].name + " at " +
+                               hex4(hooks[group].address));
+        }
     }
     if (vector_write.happened) {
         warnings.push_back("the unpacker wrote to the page-3 vectors at " + hex4(vector_write.address));

@@ -1,7 +1,11 @@
 // One run of the unpacker, as if Applesoft's CALL had jumped to it from
-// its statement loop: a return address into the ROM on the stack, S at F0,
-// A, X and Y zero, and P 24 (I set as a reset leaves it, D clear as
-// Applesoft needs). No interrupts are modelled, so I makes no difference.
+// its statement loop: the zero page as the CALL leaves it (machine_bytes.h),
+// a return address into the ROM on the stack, S at F0, and the registers as
+// CALL leaves them: A and Y the address's high and low byte (CALL reads it
+// into LINNUM that way and jumps through it), X 9D (the floating-point
+// accumulator that the expression was evaluated in), N and Z as Y sets
+// them, D clear as Applesoft needs. C, V and I are the run's (RunStart); no
+// interrupts are modelled, so I makes no difference to the run.
 //
 // An arrival at the entry before the image is in place does not end the
 // run. The real unpackers' start-up code passes through the next few
@@ -23,6 +27,7 @@
 #include <memory>
 #include <utility>
 
+#include "apple2/machine_bytes.h"
 #include "apple2/run_reasons.h"
 #include "apple2/run_to_entry.h"
 #include "apple2/unpacker_clash.h"
@@ -36,7 +41,8 @@ namespace {
 // byte here: the ROM is not modelled, so the run stops there as having run
 // into ROM.
 constexpr std::uint8_t kStackAtEntry = 0xF0;  // after the two return-address bytes
-constexpr std::uint8_t kStatusAtEntry = mos6502::FlagUnused | mos6502::FlagInterrupt;
+constexpr std::uint8_t kXAtCall = 0x9D;       // FAC, the floating-point accumulator
+constexpr std::uint8_t kStartFlags = mos6502::FlagCarry | mos6502::FlagOverflow | mos6502::FlagInterrupt;
 
 // The run judged as if it had stopped at the entry now.
 RunResult judge_at_entry(const VerifyRequest& request, const MemoryMap& memory, const mos6502::Cpu& cpu)
@@ -48,6 +54,7 @@ RunResult judge_at_entry(const VerifyRequest& request, const MemoryMap& memory, 
     result.vector_write = memory.vector_write();
     result.global_page_write = memory.global_page_write();
     result.stray_below = stray_writes_below(memory, request.program_length);
+    result.hook_writes = hook_writes(memory);
     result.clash_lines = unpacker_clash_lines(memory);
     result.failure = memory.hazard_count() != 0 ? hazard_reason(memory)
                      : memory.image_in_place()
@@ -65,33 +72,48 @@ RunResult judge_at_entry(const VerifyRequest& request, const MemoryMap& memory, 
 
 }  // namespace
 
-// The program is entered at the first arrival at the entry with the image in
-// place: the unpacker's own start-up may pass through that address long
-// before it has unpacked anything. When no arrival finds the image in place
-// before the run stops, the run is judged at the first arrival of all, as
-// it stood then.
-RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, FreeRamFill fill, bool keep_machine)
+MachineAtCall machine_at_call(const VerifyRequest& request, std::uint16_t call_address, std::uint16_t txtptr,
+                              const RunStart& start)
 {
     const std::size_t image_length = request.image == nullptr ? 0 : request.image_length;
+    MachineAtCall machine;
     // 128 KB: on the heap rather than the stack.
-    auto map = std::make_unique<MemoryMap>(request.image, request.load_address, image_length, request.program,
-                                           request.program_length, fill);
-    MemoryMap& memory = *map;
+    machine.memory = std::make_unique<MemoryMap>(request.image, request.load_address, image_length, request.program,
+                                                 request.program_length, start.fill, start.seed);
+    MemoryMap& memory = *machine.memory;
+    put_machine_bytes(memory, txtptr);
     // As a JSR pushes it: the address of its last byte, high byte first.
     constexpr std::uint16_t pushed = kRomStart - 1;
     memory.load(mos6502::kStackPage + kStackAtEntry + 2, static_cast<std::uint8_t>(pushed >> 8));
     memory.load(mos6502::kStackPage + kStackAtEntry + 1, static_cast<std::uint8_t>(pushed & 0xFF));
 
-    mos6502::Cpu cpu;
+    mos6502::Cpu& cpu = machine.cpu;
     cpu.pc = call_address;
-    cpu.a = cpu.x = cpu.y = 0;
+    cpu.a = static_cast<std::uint8_t>(call_address >> 8);
+    cpu.x = kXAtCall;
+    cpu.y = static_cast<std::uint8_t>(call_address & 0xFF);
     cpu.s = kStackAtEntry;
-    cpu.p = kStatusAtEntry;
+    cpu.p = static_cast<std::uint8_t>(mos6502::FlagUnused | (start.flags & kStartFlags) |
+                                      (cpu.y == 0 ? mos6502::FlagZero : 0) | (cpu.y & mos6502::FlagNegative));
+    return machine;
+}
 
-    StopPoint at = run_to_entry(cpu, memory, request.start_address, request.step_limit, true);
+// The program is entered at the first arrival at the entry with the image in
+// place: the unpacker's own start-up may pass through that address long
+// before it has unpacked anything. When no arrival finds the image in place
+// before the run stops, the run is judged at the first arrival of all, as
+// it stood then.
+RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, std::uint16_t txtptr,
+                   const RunStart& start, bool keep_machine)
+{
+    MachineAtCall machine = machine_at_call(request, call_address, txtptr, start);
+    MemoryMap& memory = *machine.memory;
+    mos6502::Cpu& cpu = machine.cpu;
+
+    StopPoint at = run_to_entry(start.model, cpu, memory, request.start_address, request.step_limit, true);
     if (at.stop == Stop::PassedEntry) {
         RunResult first_pass = judge_at_entry(request, memory, cpu);
-        at = run_to_entry(cpu, memory, request.start_address, request.step_limit, false);
+        at = run_to_entry(start.model, cpu, memory, request.start_address, request.step_limit, false);
         if (at.stop != Stop::AtEntry) {
             return first_pass;
         }
@@ -105,10 +127,9 @@ RunResult run_once(const VerifyRequest& request, std::uint16_t call_address, Fre
         return result;
     }
     RunResult result = judge_at_entry(request, memory, cpu);
-    result.decided_alone = memory.independent_of_unset_ram();
     if (keep_machine && result.failure.empty()) {
         result.machine.cpu = cpu;
-        result.machine.memory = std::move(map);
+        result.machine.memory = std::move(machine.memory);
         result.machine.return_address_at = mos6502::kStackPage + kStackAtEntry + 1;
     }
     return result;

@@ -26,29 +26,27 @@ struct VerifyRequest {
     std::uint16_t load_address = 0;   // where the image belongs
     std::uint16_t start_address = 0;  // where the unpacked program is entered
     std::uint64_t step_limit = kDefaultStepLimit;
-    // Make the second run, with free RAM filled with a pattern, even when
-    // the first decides alone (for tests that the verdict is the same either
-    // way).
-    bool both_fills = false;
     // Hand back the machine as the first run left it at the entry, when the
     // check passes, for following the program past it (follow_program.h).
     bool keep_machine = false;
 };
 
+// What the check can find: a program that the line can run has its
+// unpacker run; one that it cannot, or whose first line is no CALL at all,
+// fails without a run.
 enum class VerifyOutcome {
-    Verified,        // entered at start_address with the image in place, no I/O or ROM touched,
-                     // no RAM past the image written outside the unpacker's work RAM
-    Failed,          // reason says what went wrong and where, also when the line's CALL has
-                     // no address that can run the unpacker
-    CouldNotVerify,  // the first line does not begin with CALL: there is nothing to run
+    Verified,  // entered at start_address with the image in place in both runs, no I/O or ROM
+               // touched, no RAM past the image written outside the unpacker's work RAM
+    Failed,    // reason says what went wrong and where, also when the first line has no CALL
+               // whose address can run the unpacker
 };
 
 struct VerifyReport {
-    VerifyOutcome outcome = VerifyOutcome::CouldNotVerify;
+    VerifyOutcome outcome = VerifyOutcome::Failed;
     std::string reason;                 // one line without prefix or newline
     std::uint64_t cycles = 0;           // of the first run
     std::uint64_t instructions = 0;     // of the first run
-    unsigned runs = 0;                  // 1, or 2 when the first could not decide alone
+    unsigned runs = 0;                  // 2, or 1 when the first failed, 3 when the second did
     std::vector<std::string> warnings;  // each one line without "WARNING: " or newline
     // When Failed: the lines, each without newline, that name the image's
     // bytes the unpacker used as its own work RAM (unpacker_clash.h).

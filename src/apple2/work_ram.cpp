@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "apple2/apple2_facts.h"
+#include "apple2/system_entry_points.h"
 #include "mos6502/cpu6502.h"
 
 namespace apple2 {
@@ -46,6 +47,29 @@ StrayWrites stray_writes(const MemoryMap& memory, const WorkRam& work_ram, std::
 }
 
 }  // namespace
+
+const std::array<ZeroPageHooks, kZeroPageHookGroups> kZeroPageHooks = {{
+    {kWndLft, kWndBtm + 1, "the text window"},
+    {kCh, kCv + 1, "the cursor (CH, CV)"},
+    {kBasl, kBasl + 2, "the text line's base (BASL, BASH)"},
+    {kInvFlg, kInvFlg + 1, "the text mode (INVFLG)"},
+    {kCsw, kKsw + 2, "the output and input hooks (CSW, KSW)"},
+}};
+
+HookWrites hook_writes(const MemoryMap& memory)
+{
+    HookWrites writes;
+    for (std::size_t group = 0; group < kZeroPageHookGroups; ++group) {
+        for (std::uint16_t address = kZeroPageHooks[group].first; address < kZeroPageHooks[group].end; ++address) {
+            if (memory.written(address)) {
+                writes[group].happened = true;
+                writes[group].address = address;
+                break;
+            }
+        }
+    }
+    return writes;
+}
 
 WorkRam unpacker_work_ram(std::uint16_t image_start, std::size_t program_length)
 {

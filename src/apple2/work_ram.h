@@ -34,7 +34,8 @@ struct WorkRange {
 // at image_start and a program of program_length bytes:
 //   0000-00FF  the zero page: the real unpackers keep their pointers and bit
 //              buffer in Applesoft's own work bytes (9E, 9F, A7, A8, AE, AF,
-//              FD-FF), and large images INC and DEC 01;
+//              FD-FF), and large images INC and DEC 01; the text hooks
+//              among it (kZeroPageHooks) with a warning;
 //   0100-01FF  the stack page, where the real decruncher runs;
 //   0200-03CF  the input buffer and page 3 up to the vectors: the decrunch
 //              table stands at 0334-03CF;
@@ -47,6 +48,25 @@ struct WorkRange {
 using WorkRam = std::array<WorkRange, 7>;
 
 WorkRam unpacker_work_ram(std::uint16_t image_start, std::size_t program_length);
+
+// The Apple II's own bytes in the zero page that the text output and input
+// run by (system_entry_points.h): work RAM an unpacker may write, with a
+// warning for each group, since a program that prints or reads a key
+// afterwards finds them changed (a CSW of 0000 sends its first PRINT to
+// 0000). The real unpackers write none of them.
+struct ZeroPageHooks {
+    std::uint16_t first = 0;
+    std::uint16_t end = 0;  // one past the last byte
+    const char* name = "";  // as the warning names the group
+};
+
+constexpr std::size_t kZeroPageHookGroups = 5;
+extern const std::array<ZeroPageHooks, kZeroPageHookGroups> kZeroPageHooks;  // in address order
+
+// For each group of kZeroPageHooks, whether the unpacker wrote one of its
+// bytes, and the first (lowest) of them.
+using HookWrites = std::array<WatchedWrite, kZeroPageHookGroups>;
+HookWrites hook_writes(const MemoryMap& memory);
 
 // The bytes of RAM written outside the image and the table, on one side of
 // the image.

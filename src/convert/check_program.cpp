@@ -86,10 +86,6 @@ ExitStatus check_program(const ConvertedProgram& program, const PlacedImage& ima
         warning("%s", brk_warning.c_str());
     }
     switch (report.outcome) {
-    case apple2::VerifyOutcome::CouldNotVerify:
-        warning(texts::kCouldNotVerify, report.reason.c_str());
-        warn_if_empty(staged);
-        return StatusOk;
     case apple2::VerifyOutcome::Failed:
         error(texts::kVerificationFailed, report.reason.c_str());
         for (const std::string& line : report.clash_lines) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -318,14 +319,33 @@ TEST(VerifyProgram, AnEntryPassedOnEveryTurnOfALoopIsEnteredOnceTheImageIsInPlac
 
 TEST(VerifyProgram, UnpackerStartsAsCallLeavesTheMachine)
 {
-    // A, X, Y, then P as PHP pushes it (with B), S, and the 0 before the program.
+    // A, X, Y, then P as PHP pushes it (with B) less C, V and I, which CALL
+    // does not set, S, the 0 before the program, and CSW from the zero page.
     const Bytes stub = sta(0x0C00) + Bytes{0x8E, 0x01, 0x0C, 0x8C, 0x02, 0x0C} +  // STX, STY
-                       Bytes{0x08, 0x68} + sta(0x0C03) +                          // PHP, PLA
+                       Bytes{0x08, 0x68, 0x29, 0xBA} + sta(0x0C03) +              // PHP, PLA, AND #BA
                        Bytes{0xBA, 0x8E, 0x04, 0x0C} +                            // TSX, STX
-                       lda(0x0800) + sta(0x0C05) + jmp(kLoad);
-    const VerifyReport report = verify(stub_program(stub), {0x00, 0x00, 0x00, 0x34, 0xF0, 0x00});
+                       lda(0x0800) + sta(0x0C05) + lda(0x0036) + sta(0x0C06) + lda(0x0037) + sta(0x0C07) + jmp(kLoad);
+    // CALL 2061: A 08, Y 0D, X 9D; N and Z clear as 0D leaves them; CSW
+    // at FDF0.
+    const VerifyReport report = verify(stub_program(stub), {0x08, 0x9D, 0x0D, 0x30, 0xF0, 0x00, 0xF0, 0xFD});
     EXPECT_EQ(report.outcome, VerifyOutcome::Verified);
     EXPECT_EQ(report.reason, "");
+    EXPECT_EQ(report.runs, 2u);
+}
+
+TEST(VerifyProgram, CarryOverflowAndInterruptFlagsAreNotTheUnpackersToRelyOn)
+{
+    // PHP, PLA, AND #45 (C, V and I), STA, JMP: right only for the first run's
+    // 04 (I set, as a reset leaves it). The runs part at the PHP, which
+    // pushes P with B: 34 in the first.
+    const Bytes stub = Bytes{0x08, 0x68, 0x29, 0x45} + sta(kLoad) + jmp(kLoad);
+    const VerifyReport report = verify(stub_program(stub), {0x04});
+    EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
+    const std::string parted = "the unpacker's result depends on what memory or registers held before it ran: at 080D "
+                               "one run writes 34 to 01F0, the other ";
+    EXPECT_EQ(report.reason.substr(0, parted.size()), parted);
+    EXPECT_EQ(report.reason.size(), parted.size() + 2) << report.reason;
+    EXPECT_NE(report.reason.substr(parted.size()), "34");
 }
 
 TEST(VerifyProgram, AccessToIoOrRomFailsWithTheFirstOne)
@@ -396,16 +416,21 @@ TEST(VerifyProgram, StubThatCopiesUninitialisedRamFailsOnTheSecondFill)
     const VerifyReport report = verify(stub_program(lda(0x3000) + sta(kLoad) + jmp(kLoad)), image);
     EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
     // The pattern holds 5B at 3000.
-    EXPECT_EQ(report.reason, "1 of 1 unpacked bytes differ from the image, the first at 0C00 (expected 00, found 5B)"
-                             " with free RAM filled with the pattern A x 9D + 5B");
+    // Free RAM holds no 00 in the second run.
+    const std::string parted = "the unpacker's result depends on what memory or registers held before it ran: at 0810 "
+                               "one run writes 00 to 0C00, the other ";
+    EXPECT_EQ(report.reason.substr(0, parted.size()), parted);
+    EXPECT_EQ(report.reason.size(), parted.size() + 2) << report.reason;
+    EXPECT_NE(report.reason.substr(parted.size()), "00");
     EXPECT_EQ(report.instructions, 3u);
+    EXPECT_EQ(report.runs, 3u);
 }
 
 TEST(VerifyProgram, StubRightOnlyFor00AndFFFailsOnThePattern)
 {
     // LDX 3001, which nobody set, LDA table,X, STA, JMP: the table gives the
     // image's byte for X = 00 and X = FF only, as a fill of FF would not
-    // have shown. The pattern holds F8 at 3001 (01 x 9D + 5B).
+    // have shown.
     constexpr std::uint16_t kTable = 0x0900;
     Bytes table(256, 0x11);
     table[0x00] = 0x42;
@@ -416,9 +441,9 @@ TEST(VerifyProgram, StubRightOnlyFor00AndFFFailsOnThePattern)
     program = program + table;
     const VerifyReport report = verify(program, {0x42});
     EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
-    EXPECT_EQ(report.reason, "1 of 1 unpacked bytes differ from the image, the first at 0C00 (expected 42, found 11)"
-                             " with free RAM filled with the pattern A x 9D + 5B");
-    EXPECT_EQ(report.runs, 2u);
+    EXPECT_EQ(report.reason, "the unpacker's result depends on what memory or registers held before it ran: at 0813 "
+                             "one run writes 42 to 0C00, the other 11");
+    EXPECT_EQ(report.runs, 3u);
 }
 
 TEST(VerifyProgram, FirstRunFailureIsReportedWithoutTheFillSuffix)
@@ -433,35 +458,38 @@ TEST(VerifyProgram, ImageBytesThatNothingWroteFailOnTheSecondFill)
 {
     // Right only while free RAM holds 00: the stub jumps to an image of 00
     // bytes that it never wrote, or leaves its last byte, a 00, unwritten.
+    // The runs go the same way and write the same bytes, so the second
+    // run's own reason is given.
     Bytes ends_in_zero = test_image(16);
     ends_in_zero.back() = 0x00;
     struct Case {
         const char* name;
         Bytes program;
         Bytes image;
-        std::string reason;
+        std::string reason_start;
     };
     const std::vector<Case> cases = {
         {"never written",
          stub_program(jmp(kLoad)),
          {0x00, 0x00, 0x00},
-         "3 of 3 unpacked bytes differ from the image, the first at 0C00 (expected 00, found 5B)"
-         " with free RAM filled with the pattern A x 9D + 5B"},
-        // 0F x 9D + 5B = 098E.
+         "3 of 3 unpacked bytes differ from the image, the first at 0C00 (expected 00, found "},
         {"last byte never written", copying_program(ends_in_zero, kLoad, kLoad, {}, 15), ends_in_zero,
-         "1 of 16 unpacked bytes differ from the image, the first at 0C0F (expected 00, found 8E)"
-         " with free RAM filled with the pattern A x 9D + 5B"},
+         "1 of 16 unpacked bytes differ from the image, the first at 0C0F (expected 00, found "},
     };
+    const std::string run_named = ") in the second run (65C02, other free RAM and registers)";
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const VerifyReport report = verify(test.program, test.image);
         EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
-        EXPECT_EQ(report.reason, test.reason);
-        EXPECT_EQ(report.runs, 2u);
+        EXPECT_EQ(report.reason.substr(0, test.reason_start.size()), test.reason_start);
+        ASSERT_EQ(report.reason.size(), test.reason_start.size() + 2 + run_named.size()) << report.reason;
+        EXPECT_NE(report.reason.substr(test.reason_start.size(), 2), "00");
+        EXPECT_EQ(report.reason.substr(test.reason_start.size() + 2), run_named);
+        EXPECT_EQ(report.runs, 3u);
     }
 }
 
-TEST(VerifyProgram, OneRunDecidesWhenNothingDependedOnRamThatNobodySet)
+TEST(VerifyProgram, BothRunsAreMadeAndTheCyclesAreTheFirstRuns)
 {
     const Bytes image = test_image(16);
     struct Case {
@@ -469,63 +497,51 @@ TEST(VerifyProgram, OneRunDecidesWhenNothingDependedOnRamThatNobodySet)
         Bytes program;
         std::uint16_t load;
         std::uint16_t start;
-        unsigned runs;
         std::uint64_t cycles;
+        Bytes image;
     };
     // The copy: LDY, 16 times LDA STA INY CPY BNE, JMP.
     constexpr std::uint64_t kCopyCycles = 2 + 16 * (4 + 5 + 2 + 2) + 15 * 3 + 2 + 3;
     const std::vector<Case> cases = {
-        {"a copy from the program", copying_program(image, kLoad, kLoad), kLoad, kLoad, 1, kCopyCycles},
-        // The same copy after a read of a byte nobody set, which it ignores.
-        {"a read of free RAM", copying_program(image, kLoad, kLoad, lda(0x3000)), kLoad, kLoad, 2, kCopyCycles + 4},
-        // Passed on each turn of the copy, with image bytes only the fill
-        // holds: the other fill might have them in place earlier.
-        {"an earlier arrival with bytes of the image unset", copying_program(image, kLoad, 0x080F), kLoad, 0x080F, 2,
-         kCopyCycles},
-        // Passed once before the image is there, but its place is the
-        // program's own bytes, which the load set.
+        {"a copy from the program", copying_program(image, kLoad, kLoad), kLoad, kLoad, kCopyCycles, image},
+        {"a read of free RAM", copying_program(image, kLoad, kLoad, lda(0x3000)), kLoad, kLoad, kCopyCycles + 4, image},
+        {"an earlier arrival with bytes of the image unset", copying_program(image, kLoad, 0x080F), kLoad, 0x080F,
+         kCopyCycles, image},
         {"an earlier arrival with the image's place set", self_entering_program(image, 16, 0x080F, 0x080F), 0x080F,
-         0x080F, 1, 2 + 16 * (4 + 5 + 2 + 3) - 1 + 3 + kCopyCycles},
+         0x080F, 2 + 16 * (4 + 5 + 2 + 3) - 1 + 3 + kCopyCycles, image},
+        // LDA 3000, BEQ to the next instruction, taken only for 00: the
+        // runs differ in their timing alone.
+        {"a branch taken in one run only",
+         stub_program(lda(0x3000) + Bytes{0xF0, 0x00} + jmp(kLoad)),
+         kLoad,
+         kLoad,
+         4 + 3 + 3,
+         {}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        const VerifyReport report = verify(test.program, image, test.load, test.start);
+        const VerifyReport report = verify(test.program, test.image, test.load, test.start);
         EXPECT_EQ(report.outcome, VerifyOutcome::Verified);
         EXPECT_EQ(report.reason, "");
-        EXPECT_EQ(report.runs, test.runs);
+        EXPECT_EQ(report.runs, 2u);
         EXPECT_EQ(report.cycles, test.cycles);
-        // The second run, made all the same, agrees.
-        apple2::VerifyRequest request;
-        request.program = test.program.data();
-        request.program_length = test.program.size();
-        request.image = image.data();
-        request.image_length = image.size();
-        request.load_address = test.load;
-        request.start_address = test.start;
-        request.both_fills = true;
-        const VerifyReport both = apple2::verify_program(request);
-        EXPECT_EQ(both.outcome, VerifyOutcome::Verified);
-        EXPECT_EQ(both.runs, 2u);
-        EXPECT_EQ(both.cycles, report.cycles);
     }
-
-    // With the pattern's 5B at 0C00 the image is in place at the first
-    // arrival: the earlier arrival is why one run cannot decide.
-    const Bytes stub = Bytes{0xA9, 0x5B} + sta(kLoad) + jmp(0x080F);  // LDA #5B at 080D, STA at 080F
-    const VerifyReport early = verify(stub_program(stub), {0x5B}, kLoad, 0x080F);
-    EXPECT_EQ(early.outcome, VerifyOutcome::Failed);
-    EXPECT_EQ(early.reason, "the unpacker depends on uninitialised memory (9 cycles with free RAM filled with 00, 2 "
-                            "with the pattern A x 9D + 5B)");
-    EXPECT_EQ(early.runs, 2u);
 }
 
-TEST(VerifyProgram, StubWhoseTimingDependsOnUninitialisedRamFails)
+TEST(VerifyProgram, AnUnpackerThatRunsDifferentlyOnThe65C02IsRefused)
 {
-    // LDA 3000, BEQ to the next instruction (taken only when it reads 00), JMP.
-    const VerifyReport report = verify(stub_program(lda(0x3000) + Bytes{0xF0, 0x00} + jmp(kLoad)), {});
+    // LDA #60, STA 0C00, JMP ($08FF): the NMOS 6502 takes the target's high
+    // byte from 0800, the 00 before the program, the 65C02 from 0900, 0C.
+    // Entered at 0000, the 6502's run passes; the 65C02 runs the image's
+    // RTS at 0C00 and returns into ROM.
+    Bytes program = stub_program(Bytes{0xA9, 0x60} + sta(0x0C00) + Bytes{0x6C, 0xFF, 0x08});  // LDA #60, STA, JMP ()
+    program.resize(0x08FF - 0x0801, 0xEA);
+    program = program + Bytes{0x00, 0x0C};  // 08FF: 00, 0900: 0C
+    const VerifyReport report = verify(program, {0x60}, kLoad, 0x0000);
     EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
-    EXPECT_EQ(report.reason, "the unpacker depends on uninitialised memory (10 cycles with free RAM filled with 00, 9 "
-                             "with the pattern A x 9D + 5B)");
+    EXPECT_EQ(report.reason, "the unpacker runs differently on the 65C02 (enhanced Apple IIe, IIc): at 0812 the 6502 "
+                             "goes on at 0000, the 65C02 at 0C00");
+    EXPECT_EQ(report.runs, 3u);
 }
 
 TEST(VerifyProgram, StopsBeforeTheEntryAreReported)
@@ -576,12 +592,10 @@ TEST(VerifyProgram, ATakenBranchsDummyReadsOfIoCountAsAccesses)
     EXPECT_EQ(from_the_top.outcome, VerifyOutcome::Failed);
     EXPECT_EQ(from_the_top.reason,
               "the unpacker read from I/O at C000 (instruction at BFFE); 2 accesses to C000-FFFF in all");
-    // From BFFC it reads BFFE, which nobody set: that is no read of it, and
-    // one run decides.
+    // From BFFC it reads BFFE, a byte of RAM.
     const VerifyReport below = verify(stub_program(stub(0xBFFC, 0x85)), {});
     EXPECT_EQ(below.outcome, VerifyOutcome::Verified);
     EXPECT_EQ(below.reason, "");
-    EXPECT_EQ(below.runs, 1u);
 }
 
 TEST(VerifyProgram, HazardComesBeforeMismatch)
@@ -590,7 +604,7 @@ TEST(VerifyProgram, HazardComesBeforeMismatch)
     EXPECT_EQ(report.reason, "the unpacker wrote to I/O at C0FF (instruction at 080D); 1 access to C000-FFFF in all");
 }
 
-TEST(VerifyProgram, ProgramWhoseSysWasNotPatchedCannotBeVerified)
+TEST(VerifyProgram, ProgramWhoseFirstLineIsNoCallFails)
 {
     const std::string not_patched = "the first BASIC line does not begin with CALL";
     const Bytes sys_line = {0x0B, 0x08, 0x0A, 0x00, 0x9E, '2', '0', '6', '1', 0x00, 0x00, 0x00};
@@ -598,7 +612,7 @@ TEST(VerifyProgram, ProgramWhoseSysWasNotPatchedCannotBeVerified)
     for (const Bytes& program : programs) {
         SCOPED_TRACE(program.size());
         const VerifyReport report = verify(program, {});
-        EXPECT_EQ(report.outcome, VerifyOutcome::CouldNotVerify);
+        EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
         EXPECT_EQ(report.reason, not_patched);
         EXPECT_EQ(report.cycles, 0u);
         EXPECT_TRUE(report.warnings.empty());
@@ -631,11 +645,19 @@ TEST(VerifyProgram, ProgramWithoutACallAddressThatCanRunFails)
         {{0x0B, 0x08, 0x0A, 0x00, 0x8C}, no_address},  // a 7-byte cruncher output ending in the token
         {basic_program("", jmp(kLoad)), no_address},
         {basic_program("  ", jmp(kLoad)), no_address},
-        {basic_program("-", jmp(kLoad)), no_address},
+        {basic_program("\xC9", jmp(kLoad)), no_address},
+        {basic_program("\xC8 ", jmp(kLoad)), no_address},
+        {basic_program("\xC9\xC9"
+                       "2061",
+                       jmp(kLoad)),
+         no_address},
         {basic_program(":2061", jmp(kLoad)), no_address},
         {basic_program("65536", jmp(kLoad)), "the CALL address 65536 is out of range"},
         {basic_program("99999", jmp(kLoad)), "the CALL address 99999 is out of range"},
-        {basic_program("-65536", jmp(kLoad)), "the CALL address -65536 is out of range"},
+        {basic_program("\xC9"
+                       "65536",
+                       jmp(kLoad)),
+         "the CALL address -65536 is out of range"},
         {basic_program(" 7 0 000", jmp(kLoad)), "the CALL address 70000 is out of range"},
         {basic_program("00065536", jmp(kLoad)), "the CALL address 00065536 is out of range"},
         {basic_program("123456789012345678901234567890", jmp(kLoad)),
@@ -660,20 +682,35 @@ TEST(VerifyProgram, CallAddressIsReadAsApplesoftReadsIt)
         {"0002400", "the unpacker hit BRK at 0960 before reaching 0C00"},
         {" 2 4 0 1", "the unpacker hit BRK at 0961 before reaching 0C00"},
         {"2402:", "the unpacker hit BRK at 0962 before reaching 0C00"},
-        {"-63135", "the unpacker hit BRK at 0961 before reaching 0C00"},
         {"\xC9"
          "63134",
          "the unpacker hit BRK at 0962 before reaching 0C00"},  // the minus token
-        {" - 6 3 1 3 3", "the unpacker hit BRK at 0963 before reaching 0C00"},
+        {" \xC9 6 3 1 3 3", "the unpacker hit BRK at 0963 before reaching 0C00"},
+        {"\xC8"
+         "2404",
+         "the unpacker hit BRK at 0964 before reaching 0C00"},  // the plus token
         {"49151", "the unpacker hit BRK at BFFF before reaching 0C00"},
-        {"-16385", "the unpacker hit BRK at BFFF before reaching 0C00"},
+        {"\xC9"
+         "16385",
+         "the unpacker hit BRK at BFFF before reaching 0C00"},
         {"2048", outside("2048", "0800")},
-        {"-65535", outside("-65535", "0001")},
+        {"\xC8"
+         "768",
+         outside("+768", "0300")},
+        {"\xC9"
+         "65535",
+         outside("-65535", "0001")},
         {"0", outside("0", "0000")},
-        {"-0", outside("-0", "0000")},
+        {"\xC9"
+         "0",
+         outside("-0", "0000")},
         {"768", outside("768", "0300")},
-        {"-151", outside("-151", "FF69")},
-        {"-16384", outside("-16384", "C000")},
+        {"\xC9"
+         "151",
+         outside("-151", "FF69")},
+        {"\xC9"
+         "16384",
+         outside("-16384", "C000")},
         {"49152", outside("49152", "C000")},
         {"53248", outside("53248", "D000")},
         {"65535", outside("65535", "FFFF")},
@@ -683,6 +720,53 @@ TEST(VerifyProgram, CallAddressIsReadAsApplesoftReadsIt)
         const VerifyReport report = verify(basic_program(test.call_text, {}), {});
         EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
         EXPECT_EQ(report.reason, test.reason);
+    }
+}
+
+TEST(VerifyProgram, PlainMinusBeforeTheAddressIsNoSign)
+{
+    // Applesoft's expression reader takes only its minus token as a sign: a
+    // 2D there is a syntax error.
+    const auto plain = [](const std::string& address) {
+        return "the CALL line holds 2D at " + address + ", which Applesoft does not read as minus (its token is C9)";
+    };
+    using Case = LineCase;
+    const std::vector<Case> cases = {
+        {basic_program("-2061", jmp(kLoad)), plain("0806")},
+        {basic_program("-63475", jmp(kLoad)), plain("0806")},
+        {basic_program("  -151", jmp(kLoad)), plain("0808")},
+        {basic_program("-", jmp(kLoad)), plain("0806")},
+    };
+    expect_refused_without_a_run(cases);
+}
+
+TEST(VerifyProgram, FirstLineWhoseLinksHighByteIs00EndsTheProgram)
+{
+    // RUN takes a link with the high byte 00 for the end of the program,
+    // whatever its low byte; any other link is not followed.
+    const auto ends = [](const std::string& link) {
+        return "the first BASIC line's link (" + link + ") has the high byte 00, which ends the program before it runs";
+    };
+    Bytes program = stub_program(jmp(kLoad));
+    using Case = LineCase;
+    std::vector<Case> cases;
+    const std::vector<std::pair<std::uint8_t, std::string>> links = {{0x00, "0000"}, {0x05, "0005"}, {0x0B, "000B"}};
+    for (const auto& link : links) {
+        Bytes ended = program;
+        ended[0] = link.first;
+        ended[1] = 0x00;
+        cases.push_back({ended, ends(link.second)});
+    }
+    // Before the line's own faults: its link 080C becomes 000C.
+    Bytes ended_with_minus = basic_program("-2061", jmp(kLoad));
+    ended_with_minus[1] = 0x00;
+    cases.push_back({ended_with_minus, ends("000C")});
+    expect_refused_without_a_run(cases);
+    for (const int high_byte : {0x01, 0x08, 0xFF}) {
+        SCOPED_TRACE(high_byte);
+        Bytes runs = program;
+        runs[1] = static_cast<std::uint8_t>(high_byte);
+        EXPECT_EQ(verify(runs, {}).outcome, VerifyOutcome::Verified);
     }
 }
 
@@ -703,7 +787,10 @@ TEST(VerifyProgram, CallAddressMustEndItsStatement)
                        "1",
                        jmp(kLoad)),
          followed("2061")},  // the minus token
-        {basic_program("-63475*1", jmp(kLoad)), followed("-63475")},
+        {basic_program("\xC9"
+                       "63475*1",
+                       jmp(kLoad)),
+         followed("-63475")},
         {basic_program("2061X", jmp(kLoad)), followed("2061")},
         {basic_program("2061,1", jmp(kLoad)), followed("2061")},
         // The program's data ends after the digits: the line has no 00.
@@ -865,26 +952,57 @@ TEST(VerifyProgram, WritesOutsideTheImageAndTheWorkRamAreHeldAgainstTheUnpacker)
 
 TEST(VerifyProgram, WatchedWriteIsWarnedAboutFromWhicheverRunMadeIt)
 {
-    // LDX from free RAM (00, then the pattern's 5B at 3000), STA base,X: the
-    // same cycles either way.
+    // LDX 3000, which holds 00 in the first run only, then a branch over a
+    // STA: BEQ makes the write in the second run, BNE in the first.
     struct Case {
-        std::uint16_t base;
+        std::uint8_t branch;
+        std::uint16_t written;
         std::string warning;
     };
     const std::vector<Case> cases = {
-        // 00: 03D1, 5B: 042C, below the image and outside the work RAM.
-        {0x03D1, "the unpacker wrote to the page-3 vectors at 03D1"},
-        {0x0395, "the unpacker wrote to the page-3 vectors at 03F0"},  // 00: 0395, 5B: 03F0
+        {0xF0, 0x03F0, "the unpacker wrote to the page-3 vectors at 03F0"},
+        {0xD0, 0x03D1, "the unpacker wrote to the page-3 vectors at 03D1"},
+        {0xF0, 0x0036, "the unpacker wrote to the output and input hooks (CSW, KSW) at 0036"},
+        {0xD0, 0x0400, "the unpacker also wrote 1 byte at 0400 below the image"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.warning);
-        const Bytes stub = Bytes{0xAE, 0x00, 0x30, 0x9D, low(test.base), high(test.base)} + jmp(kLoad);
+        const Bytes stub = Bytes{0xAE, 0x00, 0x30, test.branch, 0x03} + sta(test.written) + jmp(kLoad);
         const VerifyReport report = verify(stub_program(stub), {});
         EXPECT_EQ(report.outcome, VerifyOutcome::Verified);
-        EXPECT_EQ(report.warnings.at(0), test.warning);
+        EXPECT_EQ(report.warnings, std::vector<std::string>{test.warning});
     }
-    const Bytes stub = Bytes{0xAE, 0x00, 0x30, 0x9D, 0xD1, 0x03} + jmp(kLoad);
-    EXPECT_EQ(verify(stub_program(stub), {}).warnings.at(1), "the unpacker also wrote 1 byte at 042C below the image");
+}
+
+TEST(VerifyProgram, WritesToTheZeroPagesTextHooksAreWarnedAboutOncePerGroup)
+{
+    const auto wrote = [](const std::string& what) { return "the unpacker wrote to " + what; };
+    struct Case {
+        Bytes extra;
+        std::vector<std::string> warnings;
+    };
+    const std::vector<Case> cases = {
+        {sta(0x0023) + sta(0x0020), {wrote("the text window at 0020")}},
+        {sta(0x0025), {wrote("the cursor (CH, CV) at 0025")}},
+        {sta(0x0024) + sta(0x0025), {wrote("the cursor (CH, CV) at 0024")}},
+        {sta(0x0029), {wrote("the text line's base (BASL, BASH) at 0029")}},
+        {sta(0x0032), {wrote("the text mode (INVFLG) at 0032")}},
+        {sta(0x0039) + sta(0x0038) + sta(0x0037), {wrote("the output and input hooks (CSW, KSW) at 0037")}},
+        // In address order, each group once, before the page-3 vectors.
+        {sta(0x03F2) + sta(0x0036) + sta(0x0032) + sta(0x0028) + sta(0x0024) + sta(0x0021),
+         {wrote("the text window at 0021"), wrote("the cursor (CH, CV) at 0024"),
+          wrote("the text line's base (BASL, BASH) at 0028"), wrote("the text mode (INVFLG) at 0032"),
+          wrote("the output and input hooks (CSW, KSW) at 0036"), wrote("the page-3 vectors at 03F2")}},
+        // Their neighbours are work RAM.
+        {sta(0x001F) + sta(0x0026) + sta(0x0027) + sta(0x002A) + sta(0x0031) + sta(0x0033) + sta(0x0035) + sta(0x003A),
+         {}},
+    };
+    const Bytes image = test_image(16);
+    for (const Case& test : cases) {
+        const VerifyReport report = verify(copying_program(image, kLoad, kLoad, test.extra), image);
+        EXPECT_EQ(report.outcome, VerifyOutcome::Verified);
+        EXPECT_EQ(report.warnings, test.warnings);
+    }
 }
 
 TEST(VerifyProgram, WarningsComeInOrderAndAlsoWithAFailureAfterTheEntry)

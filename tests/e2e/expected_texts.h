@@ -39,6 +39,41 @@ inline std::string call_not_alone(const std::string& written)
            " is followed by more than the end of its statement, which Applesoft would evaluate as part of it" + ".\n";
 }
 
+// The check's refusal of a first line that Applesoft would not run as
+// written: a first link (LINK, "000B") with the high byte 00, or a plain
+// minus at AT ("0806") before CALL's address.
+inline std::string link_ends_program(const std::string& link)
+{
+    return std::string("Verification failed: ") + "the first BASIC line's link (" + link +
+           ") has the high byte 00, which ends the program before it runs" + ".\n";
+}
+inline std::string plain_minus(const std::string& at)
+{
+    return std::string("Verification failed: ") + "the CALL line holds 2D at " + at +
+           ", which Applesoft does not read as minus (its token is C9)" + ".\n";
+}
+
+// The check's refusal of an unpacker whose two runs part, with where they
+// part: "0813 one run writes 60 to 6000, the other 11" and "0815 the 6502
+// goes on at 6000, the 65C02 at 0900".
+inline std::string depends_on_memory(const std::string& where)
+{
+    return std::string("Verification failed: ") +
+           "the unpacker's result depends on what memory or registers held before it ran: at " + where + ".\n";
+}
+inline std::string runs_differently_on_65c02(const std::string& where)
+{
+    return std::string("Verification failed: ") +
+           "the unpacker runs differently on the 65C02 (enhanced Apple IIe, IIc): at " + where + ".\n";
+}
+
+// The warning of an unpacker's write to the zero page's output and input
+// hooks, at AT ("0036").
+inline std::string wrote_hooks(const std::string& at)
+{
+    return "WARNING: the unpacker wrote to the output and input hooks (CSW, KSW) at " + at + "\n";
+}
+
 // A run whose image stages no bytes.
 inline const std::string kEmptyImage = "WARNING: the image is empty: there is no program to enter.\n";
 

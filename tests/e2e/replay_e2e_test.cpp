@@ -3,6 +3,7 @@
 // work, and its check judges the recording's own unpacker.
 #include <gtest/gtest.h>
 
+#include "expected_texts.h"
 #include "harness.h"
 
 namespace e2e {
@@ -109,8 +110,8 @@ TEST(Replay, AnUnpackerWhoseBranchReadsASoftSwitchIsRefused)
 // indexed by 3001, which nobody set: LDX $3001 / LDA $0900,X / STA $6000,
 // then 60 at 6001 and JMP $6000. The table holds 60 (RTS) at 00 and FF and 11
 // elsewhere, so the unpacker comes out right with free RAM at 00 or FF, in
-// as many cycles as the table fills its own page, but not with the
-// pattern, which holds F8 at 3001.
+// as many cycles as the table fills its own page, but not with the second
+// run's pattern of other bytes.
 Bytes table_recording()
 {
     Bytes recording = {
@@ -139,8 +140,7 @@ TEST(Replay, AnUnpackerRightOnlyForFreeRamOf00AndFFIsRefused)
     environment.extra["STANDIN_REPLAY"] = (scratch / "recording.prg").string();
     const Outcome outcome = run_tailpack({"A#066000", "out"}, environment, scratch.dir());
     EXPECT_EQ(outcome.status, 7);
-    EXPECT_EQ(outcome.err, "Verification failed: 1 of 2 unpacked bytes differ from the image, the first at 6000 "
-                           "(expected 60, found 11) with free RAM filled with the pattern A x 9D + 5B.\n");
+    EXPECT_EQ(outcome.err, depends_on_memory("0813 one run writes 60 to 6000, the other 11"));
     EXPECT_EQ(outcome.out.find("Verified"), std::string::npos) << outcome.out;
     EXPECT_FALSE(fs::exists(fs::symlink_status(scratch / "OUT#fc0801")));
 }

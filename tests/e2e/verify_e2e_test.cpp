@@ -41,13 +41,15 @@ TEST(Verification, EachKindOfFaultyUnpackerAndWhatIsSaid)
          7,
          "Verification failed: 1 of 64 unpacked bytes differ from the image, the first at 0800 "
          "(expected 60, found 61).\n"},
-        // Right only while memory it never wrote holds zero: the pattern
-        // holds 5B at 0300, and 60 EOR 5B is 3B.
+        // Right only while memory it never wrote holds zero: the second
+        // run's free RAM holds no 00, so the EOR at 012E (after the loop's
+        // 46 bytes) writes another byte than 60. The start-up's write back
+        // of 8A and A8 changes nothing in either run, and is passed over.
         {"uninit",
          {{"STANDIN_STUB", "uninit"}},
          7,
-         "Verification failed: 1 of 64 unpacked bytes differ from the image, the first at 0800 "
-         "(expected 60, found 3B) with free RAM filled with the pattern A x 9D + 5B.\n"},
+         "Verification failed: the unpacker's result depends on what memory or registers held before it ran: at "
+         "012E one run writes 60 to 0800, the other XX.\n"},
         {"vectors",
          {{"STANDIN_STUB", "vectors"}},
          0,
@@ -57,6 +59,7 @@ TEST(Verification, EachKindOfFaultyUnpackerAndWhatIsSaid)
         {"nodigits", {{"STANDIN_STUB", "nodigits"}}, 7, no_address},
         {"ends in the token", {{"STANDIN_BYTES", "7"}}, 7, no_address},
         {"ends after the digits", {{"STANDIN_BYTES", "11"}}, 7, call_not_alone("2061")},
+        // Written with Applesoft's minus token.
         {"CALL -151",
          {{"STANDIN_CALL", "-151"}},
          7,
@@ -88,7 +91,17 @@ TEST(Verification, EachKindOfFaultyUnpackerAndWhatIsSaid)
         }
         const Outcome outcome = run_tailpack({c.source, "out"}, environment, scratch.dir());
         EXPECT_EQ(outcome.status, c.status);
-        EXPECT_EQ(outcome.err, c.err);
+        // XX stands for a byte of the second run's pattern: any but the
+        // first run's 60.
+        std::string err = c.err;
+        const std::size_t any_byte = err.find("XX");
+        if (any_byte != std::string::npos && outcome.err.size() == err.size()) {
+            const std::string found = outcome.err.substr(any_byte, 2);
+            EXPECT_EQ(found.find_first_not_of("0123456789ABCDEF"), std::string::npos) << found;
+            EXPECT_NE(found, "60");
+            err.replace(any_byte, 2, found);
+        }
+        EXPECT_EQ(outcome.err, err);
         const bool verified = outcome.out.find("Verified: ") != std::string::npos;
         EXPECT_EQ(verified, c.status == 0);
         // A program that fails the check is not written; its cruncher

@@ -90,6 +90,9 @@ constexpr std::uint16_t kScreenBytes[] = {0x0400, 0x0401, 0x0600};
 constexpr unsigned kPastEndBytes = 3;
 // STANDIN_CALL takes the room of "2061" at most.
 constexpr std::size_t kCallTextLimit = 4;
+// A leading "-" of STANDIN_CALL is written as Applesoft stores a minus sign
+// typed in a program: its token.
+constexpr std::uint8_t kMinusToken = 0xC9;
 
 enum class Stub { Copy, Io, NoEntry, WrongByte, Uninit, NoDigits, Vectors, PastEnd, Screen };
 
@@ -267,7 +270,11 @@ Bytes basic_line(const Settings& settings)
 {
     Bytes line = {low(0x080B), high(0x080B), 20, 0, settings.token};
     if (settings.stub != Stub::NoDigits) {
+        const std::size_t text_at = line.size();
         line.insert(line.end(), settings.call_text.begin(), settings.call_text.end());
+        if (!settings.call_text.empty() && settings.call_text[0] == '-') {
+            line[text_at] = kMinusToken;
+        }
     }
     line.resize(kStubAddress - kProgramStart, 0x00);  // end of line, end of program
     return line;
