@@ -88,10 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                               report.machine->return_address_at};
         // A warning exactly for the ends that warn, each in the same words.
         const apple2::FollowReport follow = apple2::follow_program(*report.machine, kFuzzLimit);
-        const bool warns = follow.end == apple2::FollowEnd::NotLoaded || follow.end == apple2::FollowEnd::Brk ||
-                           follow.end == apple2::FollowEnd::Undefined;
+        const bool warns = follow.end >= apple2::FollowEnd::NotLoaded;
         if (warns != (follow.warning.rfind("once entered, the program ", 0) == 0) ||
-            (!warns && !follow.warning.empty()) || follow.instructions > kFuzzLimit) {
+            (!warns && !follow.warning.empty()) ||
+            (warns && follow.warning != "once entered, the program " + follow.finding + "; " + follow.question) ||
+            follow.own_instructions > follow.instructions || follow.instructions > kFuzzLimit) {
             std::abort();
         }
         if (apple2::warning_suggests_other_address(follow)) {

@@ -43,7 +43,7 @@ enum class FollowEnd {
     Limit,          // the limit of instructions
     EntryBrk,       // BRK at the entry itself, which the check's own warning names
     BrkAfterWork,   // BRK after kWorkBeforeBrk of the program's own instructions
-    // A warning.
+    // A warning: these come last, from NotLoaded on.
     NotLoaded,        // code from a byte that is not the program's
     Brk,              // BRK in the program's bytes, early
     Undefined,        // an opcode that the 65C02 does not define (the NMOS 6502 runs all but its jams)

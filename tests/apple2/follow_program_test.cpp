@@ -351,11 +351,12 @@ TEST(FollowProgram, CountsTheProgramsOwnInstructionsAndTheModelledCalls)
     EXPECT_EQ(followed.follow.modelled_calls, 3u);
 }
 
-TEST(FollowProgram, EndsAtABranchsDummyReadOfSlotIo)
+TEST(FollowProgram, GoesOnPastABranchsDummyReadOfTheKeyboard)
 {
     // Entered at BFFE, BEQ back to BF83 (Z is set as the copy loop ends):
-    // the 65C02 reads the next instruction's address, C000, on the way; a
-    // read of the keyboard, which goes on.
+    // the 65C02 reads the next instruction's address, C000, on the way, a
+    // read of the keyboard, and goes on to BF83, above HIMEM, where nothing
+    // of the program stands.
     const Bytes image = {0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0xF0, 0x83};
     const Followed followed = follow(image, 0xBFF8, 0xBFFE);
     ASSERT_EQ(followed.outcome, apple2::VerifyOutcome::Verified);
