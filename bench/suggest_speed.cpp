@@ -1,9 +1,9 @@
 // What the search for the right load address costs at its worst: an image
-// that runs, wherever it is placed, a loop of 196,863 instructions and then
-// BRKs, so that the follow warns and every candidate runs to just short of
-// its budget and fits nowhere. Prints the candidates tried, the
-// instructions run and the time of one search; the check and the follow
-// before it are outside the time.
+// that runs, wherever it is placed, a loop of 196,606 instructions and then
+// jumps to 9000, where nothing was loaded, so that the follow warns and
+// every candidate runs to just short of its budget and fits nowhere.
+// Prints the candidates tried, the instructions run and the time of one
+// search; the check and the follow before it are outside the time.
 //
 //     build/release/bench/suggest_speed [runs [address]]
 //
@@ -30,8 +30,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: suggest_speed [runs [address]]\n");
         return 1;
     }
-    // LDY #$FF; 1: LDX #0; 2: DEX; NOP; BNE 2; DEY; BNE 1; BRK
-    const std::vector<std::uint8_t> image = {0xA0, 0xFF, 0xA2, 0x00, 0xCA, 0xEA, 0xD0, 0xFC, 0x88, 0xD0, 0xF7, 0x00};
+    // LDY #$FF; 1: LDX #0; 2: DEX; NOP; BNE 2; DEY; BNE 1; JMP $9000
+    const std::vector<std::uint8_t> image = {0xA0, 0xFF, 0xA2, 0x00, 0xCA, 0xEA, 0xD0,
+                                             0xFC, 0x88, 0xD0, 0xF7, 0x4C, 0x00, 0x90};
     const auto named = static_cast<std::uint16_t>(argc > 2 ? std::strtoul(argv[2], nullptr, 16) : 0x1234);
     std::vector<std::uint8_t> program = standin::converted_program(named, named, image);
     apple2::VerifyRequest request;
@@ -51,8 +52,8 @@ int main(int argc, char** argv)
                                           std::make_unique<apple2::MemoryMap>(*report.machine->memory),
                                           report.machine->return_address_at};
     const apple2::FollowReport follow = apple2::follow_program(*report.machine);
-    std::printf("follow: %llu instructions, %s\n", static_cast<unsigned long long>(follow.instructions),
-                follow.warning.c_str());
+    std::printf("follow: %llu instructions, end %d, %s\n", static_cast<unsigned long long>(follow.instructions),
+                static_cast<int>(follow.end), follow.warning.c_str());
 
     tailpack::NamedSource source;
     source.file = image;

@@ -32,21 +32,11 @@ constexpr int kNearOffsets[] = {1, -1, 2, -2, 3, -3, 0x100, -0x100};
 constexpr std::uint16_t kCommonAddresses[] = {0x0800, 0x0803, 0x2000, 0x4000, 0x6000};
 constexpr unsigned kHighestTailAddress = kIoStart - 1;
 
-// The least of the program's own instructions, and of calls the model makes
-// for it, in a candidate's follow that stopped quietly for it to fit.
+// The least of the calls that the model makes for the program, and of its
+// own instructions unless it ran the whole budget, in a candidate's follow
+// for it to fit.
 constexpr std::uint64_t kFitInstructions = 100;
 constexpr std::uint64_t kFitCalls = 1;
-
-// The program's own instructions and the calls the model made for it (of
-// output routines and the ProDOS MLI) in a follow.
-std::uint64_t own_instructions(const FollowReport& follow)
-{
-    return follow.own_instructions;
-}
-std::uint64_t modelled_calls(const FollowReport& follow)
-{
-    return follow.modelled_calls;
-}
 
 void add_candidate(std::vector<std::uint16_t>& candidates, std::uint16_t named, long address)
 {
@@ -89,13 +79,11 @@ bool warning_suggests_other_address(const FollowReport& follow)
 
 bool candidate_fits(const FollowReport& follow, std::uint64_t limit)
 {
-    if (!follow.warning.empty() || follow.end == FollowEnd::EntryBrk) {
+    if (!follow.warning.empty() || follow.end == FollowEnd::EntryBrk || follow.modelled_calls < kFitCalls) {
         return false;
     }
-    if (follow.end == FollowEnd::Limit) {
-        return follow.instructions >= limit;
-    }
-    return modelled_calls(follow) >= kFitCalls && own_instructions(follow) >= kFitInstructions;
+    return follow.own_instructions >= kFitInstructions ||
+           (follow.end == FollowEnd::Limit && follow.instructions >= limit);
 }
 
 std::optional<std::uint16_t> suggest_load_address(const MachineAtEntry& at_entry,

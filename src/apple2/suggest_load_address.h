@@ -43,11 +43,13 @@ struct CandidatePlacement {
 // after which the other addresses are worth trying.
 bool warning_suggests_other_address(const FollowReport& follow);
 
-// Whether a candidate's follow shows a program that runs there: no warning,
-// and either it ran the whole budget, or it made at least one call that the
-// model carries out for it (output, ProDOS) and ran at least 100 of its own
-// instructions. A quiet stop alone, at the keyboard, the language card or
-// slot I/O, shows nothing.
+// Whether a candidate's follow shows a program that runs there: no
+// warning, at least one call that the model carries out for it (output,
+// ProDOS), and either at least 100 of its own instructions or the whole
+// budget run. A program that runs the budget out without a call shows
+// nothing: a wrong address often loops in the start-up's clearing of memory
+// with garbage for its bounds. A quiet stop alone, at the keyboard, the
+// language card or slot I/O, shows nothing either.
 bool candidate_fits(const FollowReport& follow, std::uint64_t limit);
 
 // The one candidate at which the program runs, each followed for `limit`

@@ -252,5 +252,38 @@ TEST(Cc65, ItsSystemProgramLoadsAt2000)
     }
 }
 
+TEST(Cc65, ItsSystemProgramNamedForAnotherAddressIsToldTo2000)
+{
+    if (programs_dir().empty()) {
+        if (all_tests_required()) {
+            FAIL() << missing_programs(true);
+        }
+        GTEST_SKIP() << missing_programs(false);
+    }
+    const std::optional<Bytes> file = read_file(programs_dir() / kSystemProgram[0]);
+    ASSERT_TRUE(file);
+    ASSERT_GT(file->size(), fixtures::kCc65AppleSingleHeader.size());
+    const Bytes fork(file->begin() + static_cast<std::ptrdiff_t>(fixtures::kCc65AppleSingleHeader.size()), file->end());
+    // Its data fork alone, named as a BIN program at 0803 and 0800: it jumps
+    // into its own code above 2000, where nothing was loaded, and runs when
+    // placed at 2000.
+    for (const unsigned load : {0x0803u, 0x0800u}) {
+        const std::string name = "HELLO#06" + hex4(load);
+        SCOPED_TRACE(name);
+        ScratchRun r;
+        write_file(r.scratch / name, fork);
+        const Outcome outcome = r.run({name, "hello"});
+        EXPECT_EQ(outcome.status, 0);
+        const std::string runs_code = "WARNING: once entered, the program runs code at ";
+        const std::string where = ", where nothing was loaded (the image is at " + hex4(load) + "-" +
+                                  hex4(load + fork.size() - 1) +
+                                  "); it runs without this at 2000: is its tail #062000?\n";
+        EXPECT_EQ(outcome.err.rfind(runs_code, 0), 0u) << outcome.err;
+        ASSERT_GE(outcome.err.size(), runs_code.size() + 4 + where.size()) << outcome.err;
+        EXPECT_EQ(outcome.err.substr(runs_code.size() + 4), where);
+        EXPECT_TRUE(fs::exists(r.scratch / "HELLO#fc0801"));
+    }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -24,26 +24,28 @@ std::uint8_t high(unsigned value)
 }
 
 // A program that runs only at `at`: it checks the marker byte 5A at its
-// end through an absolute address and BRKs when it is not there; then counts
-// in a loop that never ends, by a JMP to its own absolute address.
-//   at+0  LDA at+13; CMP #$5A; BNE at+12
-//   at+7  INX; JMP at+7
-//   at+12 BRK, then the marker
+// end through an absolute address and BRKs when it is not there; then
+// prints through COUT in a loop that never ends, by a JMP to its own
+// absolute address.
+//   at+0  LDA at+17; CMP #$5A; BNE at+16
+//   at+7  LDA #$C1; JSR COUT; INX; JMP at+7
+//   at+16 BRK, then the marker
 Bytes runs_only_at(unsigned at)
 {
-    const unsigned marker = at + 13;
+    const unsigned marker = at + 17;
     const unsigned loop = at + 7;
-    return {0xAD, low(marker), high(marker), 0xC9,       0x5A, 0xD0, 0x05,
-            0xE8, 0x4C,        low(loop),    high(loop), 0xEA, 0x00, 0x5A};
+    return {0xAD, low(marker), high(marker), 0xC9, 0x5A, 0xD0,      0x09,       0xA9, 0xC1,
+            0x20, 0xED,        0xFD,         0xE8, 0x4C, low(loop), high(loop), 0x00, 0x5A};
 }
 
 // The same with a loop of branches, which runs wherever the byte at
-// `marker` is 5A: at marker-13, where it is the marker, and at marker-4,
+// `marker` is 5A: at marker-17, where it is the marker, and at marker-4,
 // where it is the operand of the CMP.
-//   LDA marker; CMP #$5A; BNE +5; INX; BNE -3; BEQ -5; BRK; 5A
+//   LDA marker; CMP #$5A; BNE +9; LDA #$C1; JSR COUT; INX; CLC; BCC -9; BRK; 5A
 Bytes runs_where_5a_is_at(unsigned marker)
 {
-    return {0xAD, low(marker), high(marker), 0xC9, 0x5A, 0xD0, 0x05, 0xE8, 0xD0, 0xFD, 0xF0, 0xFB, 0x00, 0x5A};
+    return {0xAD, low(marker), high(marker), 0xC9, 0x5A, 0xD0, 0x09, 0xA9, 0xC1,
+            0x20, 0xED,        0xFD,         0xE8, 0x18, 0x90, 0xF7, 0x00, 0x5A};
 }
 
 struct SuggestCase {
@@ -75,7 +77,7 @@ TEST(Suggest, TheOneAddressWhereTheProgramRunsIsNamed)
 {
     // JMP $080F, twelve bytes of data, then the program for 080F.
     const Bytes jumps = concat(concat({0x4C, 0x0F, 0x08}, Bytes(12, 0xEA)), runs_only_at(0x080F));
-    const Bytes header_for_0803 = {0x03, 0x08, 0x0E, 0x00};
+    const Bytes header_for_0803 = {0x03, 0x08, 0x12, 0x00};
     const std::string not_bin = "WARNING: CiderPress tail indicates file is not of BIN type.\n"
                                 "         Resulting file may be unusable.\n";
     const std::vector<SuggestCase> cases = {
@@ -83,34 +85,34 @@ TEST(Suggest, TheOneAddressWhereTheProgramRunsIsNamed)
         {"linked for 0803, named 0800",
          {"A#060800", "a"},
          runs_only_at(0x0803),
-         runs_at("reaches BRK at 080C after 3 instructions", "0803"),
+         runs_at("reaches BRK at 0810 after 3 instructions", "0803"),
          concat({0x00, 0x08}, runs_only_at(0x0803)),
          0x0800},
         {"three bytes off",
          {"A#061000", "a"},
          runs_only_at(0x1003),
-         runs_at("reaches BRK at 100C after 3 instructions", "1003"),
+         runs_at("reaches BRK at 1010 after 3 instructions", "1003"),
          concat({0x00, 0x10}, runs_only_at(0x1003)),
          0x1000},
         {"a digit off",
          {"A#060E00", "a"},
          runs_only_at(0x0C00),
-         runs_at("reaches BRK at 0E0C after 3 instructions", "0C00"),
+         runs_at("reaches BRK at 0E10 after 3 instructions", "0C00"),
          concat({0x00, 0x0E}, runs_only_at(0x0C00)),
          0x0E00},
         // The type digits are the user's, as typed.
         {"a tail of another type",
          {"A#ff0800", "a"},
          runs_only_at(0x0803),
-         not_bin + runs_at("reaches BRK at 080C after 3 instructions", "0803", "ff"),
+         not_bin + runs_at("reaches BRK at 0810 after 3 instructions", "0803", "ff"),
          concat({0x00, 0x08}, runs_only_at(0x0803)),
          0x0800},
-        // It runs at 0803 and at 080C: the image cannot tell which was meant.
+        // It runs at 0803 and at 0810: the image cannot tell which was meant.
         {"two fit",
          {"A#060800", "a"},
-         runs_where_5a_is_at(0x0810),
-         reaches_brk("080C", "3 instructions"),
-         concat({0x00, 0x08}, runs_where_5a_is_at(0x0810)),
+         runs_where_5a_is_at(0x0814),
+         reaches_brk("0810", "3 instructions"),
+         concat({0x00, 0x08}, runs_where_5a_is_at(0x0814)),
          0x0800},
         {"none fits",
          {"A#060800", "a"},
@@ -123,14 +125,14 @@ TEST(Suggest, TheOneAddressWhereTheProgramRunsIsNamed)
         {"-s",
          {"-s", "A#060900", "a"},
          jumps,
-         runs_at("runs code at 080F, where nothing was loaded (the image is at 0903-091C)", "0800"),
+         runs_at("runs code at 080F, where nothing was loaded (the image is at 0903-0920)", "0800"),
          concat({0x03, 0x09}, Bytes(jumps.begin() + 3, jumps.end())),
          0x080F},
         // At 0803 tailpack would take the header off, and the program runs.
         {"a DOS 3.3 header for the right address",
          {"A#060800", "a"},
          concat(header_for_0803, runs_only_at(0x0803)),
-         dos33_header_for("0803", "14 bytes") + runs_at("reaches the opcode 03 at 0800, which only the NMOS 6502 runs "
+         dos33_header_for("0803", "18 bytes") + runs_at("reaches the opcode 03 at 0800, which only the NMOS 6502 runs "
                                                         "(undocumented) and the 65C02 does not have",
                                                         "0803"),
          concat(concat({0x00, 0x08}, header_for_0803), runs_only_at(0x0803)),
