@@ -322,6 +322,18 @@ public:
     // image byte in place); for C000-FFFF it says nothing. What the table
     // of its work RAM forbids is found from it (work_ram.h).
     bool written(std::uint16_t address) const { return (cells_[address] & kNotWritten) == 0; }
+    // True when the unpacker has written none of the `count` bytes from
+    // `first` (all below C000): one pass over them that the compiler can
+    // make several bytes at a time, for the scan of what it wrote.
+    bool none_written(std::uint16_t first, std::uint32_t count) const
+    {
+        std::uint16_t marks = kNotWritten;
+        const std::uint16_t* const cells = cells_.data() + first;
+        for (std::uint32_t index = 0; index < count; ++index) {
+            marks = static_cast<std::uint16_t>(marks & cells[index]);
+        }
+        return (marks & kNotWritten) != 0;
+    }
     // True when the byte holds what the machine set (set_by_machine), which
     // nothing has written over since.
     bool machine_byte(std::uint16_t address) const { return (cells_[address] & kMachine) != 0; }
