@@ -28,8 +28,9 @@
 // at no cost whether the image is in place each time control reaches the
 // entry. And it notes whether the run has depended on RAM that nobody set:
 // a read of such a byte, or an arrival at the entry with image bytes that
-// only the fill holds. A run that did neither comes out the same whatever
-// the machine had in its free RAM, so one run decides. Each byte of the
+// only the fill holds. (A run that did neither comes out the same whatever
+// the machine had in its free RAM; the check makes its second run all the
+// same, as the processor and the registers may differ too.) Each byte of the
 // image below the page-3 vectors keeps, besides, whether the unpacker wrote
 // a value of its own there before the image's byte came: where the image
 // lies over the unpacker's own work RAM (unpacker_clash.h).
@@ -127,8 +128,8 @@ public:
     // up can never be in place. The program's program_length bytes are
     // loaded at 0801, with the 0 before them at 0800; every other byte of RAM
     // holds the fill until load() or the unpacker sets it. Only a map filled
-    // with 00 watches for reads of what nobody set (the first run, which
-    // tells whether a second is needed): so a byte with a read mark always
+    // with 00 watches for reads of what nobody set (the first run's): so a
+    // byte with a read mark always
     // holds 00, which lets fetch() look at the marks only for a 00.
     // The pattern's bytes come from seed (free_ram_fill.h).
     MemoryMap(const std::uint8_t* image, std::uint16_t image_start, std::size_t image_length,
