@@ -53,6 +53,7 @@ const char* end_name(apple2::FollowEnd end)
     case apple2::FollowEnd::CpuVectors: return "a warning: code among the 6502's vectors";
     case apple2::FollowEnd::MliCount: return "a warning: an MLI parameter count";
     case apple2::FollowEnd::BasicEnd: return "a warning: RTS to BASIC that reads on";
+    case apple2::FollowEnd::ZeroPagePointer: return "a warning: a zero-page pointer nobody set";
     }
     return "?";
 }

@@ -7,19 +7,27 @@
 ;
 ; It prints one line through the monitor's COUT, waits for a key and returns.
 ;
-; Why it ends with RTS rather than JMP $03D0 (the DOS warm start): both ways of
-; starting it call it as a subroutine. BRUN HELLO#060800 under DOS 3.3 or
-; ProDOS calls it, and so does the packed program's "20 CALL 2061", whose
-; unpacker ends with a JMP to $0C00 and leaves the stack as CALL left it. So an
-; RTS goes back to the caller, with or without DOS in memory, and $03D0 is
-; only a valid vector when DOS is loaded.
+; How it ends: a program that tailpack packs is started by the BASIC line's
+; CALL, as a subroutine, and ends either with JMP $03D0 (back to DOS 3.3 or
+; BASIC.SYSTEM, whichever is in memory) or with RTS back to Applesoft. HELLO
+; ends with RTS: both ways of starting it call it as a subroutine. BRUN
+; HELLO#060800 under DOS 3.3 or ProDOS calls it, and so does the packed
+; program's "20 CALL 2061", whose unpacker ends with a JMP to $0C00 and
+; leaves the stack as CALL left it. So an RTS goes back to the caller, with
+; or without DOS in memory, and $03D0 is only a valid vector when DOS is
+; loaded.
 ;
 ; Why $080A-$080C stay zero: after CALL returns, Applesoft reads on from the
 ; end of the CALL statement at $080A. There it expects an end-of-line byte
-; (0) and then the next line's link, whose high byte of 0 marks the end of the
-; program. The unpacked image now stands where that BASIC line was, so it keeps
-; zeros there. Applesoft then finds the end of the program and comes back to
-; its prompt.
+; (0) and then the next line's link, whose high byte at $080C, 0, marks the
+; end of the program. The unpacked image now stands where that BASIC line
+; was, so it keeps zeros there. Applesoft then finds the end of the program
+; and comes back to its prompt. A program that returns with RTS and leaves
+; anything else at $080A or $080C would have Applesoft read its bytes as
+; BASIC (?SYNTAX ERROR), and tailpack warns: "once entered, the program
+; returns to BASIC with RTS, but 080A no longer holds 00, where Applesoft
+; reads on after the CALL; end it with JMP $03D0, or leave 080A and 080C at
+; 00."
 
         .setcpu "6502"
 

@@ -2,7 +2,10 @@
 // image it locates lies inside it; a usable file says nothing on standard
 // error but a warning, a refused one nothing but its error, and each text is
 // a bare message: its lines without the last newline, a warning without its
-// "WARNING: ".
+// "WARNING: ". A raw image is warned about exactly when it begins with a
+// DOS 3.3 header for another address whose program would end by BFFF there.
+// The file read at each load address tried after a warning of the follow
+// lies inside it, and fits below C000 there.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 
 #include "apple2/apple2_facts.h"
 #include "convert/detect_header.h"
+#include "convert/suggest_tail_address.h"
 
 namespace {
 
@@ -60,13 +64,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     const tailpack::SourceImage image = tailpack::locate_image(header, file.size(), load_address, "SOURCE");
+    const std::uint16_t written_address = file.size() < 4 ? 0 : static_cast<std::uint16_t>(file[0] | file[1] << 8);
+    const std::size_t elsewhere_length = file.size() < 4 ? kNoDos33Header : dos33_program_length(file, written_address);
+    const bool elsewhere = header.kind == tailpack::HeaderKind::None && written_address != load_address &&
+                           elsewhere_length != kNoDos33Header && elsewhere_length != 0 &&
+                           written_address + elsewhere_length <= apple2::kIoStart;
+    if (header.kind == tailpack::HeaderKind::None && image.usable && elsewhere != !image.warning.empty()) {
+        std::abort();
+    }
+    if (load_address < apple2::kIoStart) {
+        tailpack::NamedSource source;
+        source.file = file;
+        source.path = "SOURCE";
+        source.tail_address = load_address;
+        source.tail_type = "06";
+        source.jump_option = (size & 1) != 0;
+        const tailpack::CandidateImages candidates = tailpack::candidate_images(source);
+        for (const apple2::CandidatePlacement& placement : candidates.placements) {
+            const bool inside = std::any_of(candidates.images.begin(), candidates.images.end(), [&](const auto& held) {
+                return placement.image >= held.data() &&
+                       placement.image + placement.image_length <= held.data() + held.size();
+            });
+            if (!inside || placement.image_length == 0 || placement.tail_address == load_address ||
+                placement.load_address + placement.image_length > apple2::kIoStart) {
+                std::abort();
+            }
+        }
+    }
     if (image.usable) {
         if (image.offset + image.length > file.size() || image.length > apple2::kLargestImage || !image.error.empty() ||
             !bare_lines(image.progress, image.progress.empty() ? 0 : 1)) {
             std::abort();
         }
         if ((header.kind == tailpack::HeaderKind::None) !=
-            (image.offset == 0 && image.length == file.size() && image.progress.empty() && image.warning.empty())) {
+            (image.offset == 0 && image.length == file.size() && image.progress.empty() &&
+             (image.warning.empty() || elsewhere))) {
             std::abort();
         }
         const std::size_t warning_lines = header.kind == tailpack::HeaderKind::AppleSingleOtherVersion ? 2

@@ -14,8 +14,8 @@
 //         there has 47,103 bytes of RAM, 0801-BFFF, before the I/O space.
 //   9600  HIMEM under BASIC.SYSTEM, below its buffers and code; DOS 3.3 too
 //         keeps its own above it, and the ProDOS global page is at BF00. A
-//         program must end under it to load there, and code from 9600 up
-//         that the program did not put there is the system's.
+//         program must end under it to load there (system_entry_points.h
+//         says where the systems' code begins above it).
 //   4     The first token of the first BASIC line is at data offset 4: both
 //         BASICs begin a line with a two-byte link to the next line and a
 //         two-byte line number.

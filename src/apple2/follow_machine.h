@@ -54,17 +54,22 @@ public:
     // unknown origin.
     bool programs(std::uint16_t address) const
     {
-        if (address >= kIoStart || memory_.foreign(address)) {
+        if (address >= kIoStart) {
             return false;
         }
-        return memory_.in_image(address) || memory_.written(address) ||
-               address == static_cast<std::uint16_t>(kApplesoftProgramStart - 1) || address == return_address_at_ ||
-               address == static_cast<std::uint16_t>(return_address_at_ + 1);
+        const std::uint16_t marks = memory_.marks(address);
+        if ((marks & (kForeign | kNotWritten)) == 0) {
+            return true;  // written, the common case
+        }
+        return (marks & kForeign) == 0 &&
+               (memory_.in_image(address) || address == static_cast<std::uint16_t>(kApplesoftProgramStart - 1) ||
+                address == return_address_at_ || address == static_cast<std::uint16_t>(return_address_at_ + 1));
     }
     // The program's or the machine's: a value whose origin is known.
     bool known(std::uint16_t address) const
     {
-        return programs(address) || (address < kIoStart && memory_.machine_byte(address));
+        return (address < kIoStart && (memory_.marks(address) & (kMachine | kForeign)) == kMachine) ||
+               programs(address);
     }
 
     // The Bus of the 6502 core.

@@ -61,6 +61,7 @@ namespace {
 using mos6502::Cpu;
 using mos6502::kStackPage;
 
+constexpr std::uint16_t kZeroPageEnd = kStackPage;  // the zero page ends where the stack page begins
 constexpr std::uint8_t kJsr = 0x20;
 constexpr std::uint8_t kJmpIndirect = 0x6C;
 constexpr std::uint8_t kJmpIndexedIndirect = 0x7C;  // the 65C02's JMP (abs,X)
@@ -246,10 +247,10 @@ private:
         }
     }
 
-    // An RTS (or a routine's return) at S: whether its target's bytes are
-    // known and whether it goes back to the CALL. Empty report: go on.
-    // The CALL's return address, where Applesoft put it and as it put it:
-    // the program's own JSRs may have pushed theirs over it.
+    // An RTS (or a routine's return) at S: whether it pulls the CALL's
+    // return address, where Applesoft put it and as it put it (the
+    // program's own JSRs may have pushed theirs over it), and whether its
+    // target's bytes are known.
     bool returns_to_basic() const
     {
         return stack_byte(cpu_.s, 1) == bus_.return_address_at() &&
@@ -258,6 +259,19 @@ private:
     bool return_known() const { return bus_.known(stack_byte(cpu_.s, 1)) && bus_.known(stack_byte(cpu_.s, 2)); }
     FollowReport basic_return() const;
 
+    // Hands the loop's locals to the members, by value, so that the
+    // locals' addresses are never taken.
+    Follow& at(Cpu cpu, std::uint16_t pc, std::uint64_t count, std::uint64_t own)
+    {
+        cpu_ = cpu;
+        pc_ = pc;
+        count_ = count;
+        own_ = own;
+        return *this;
+    }
+
+    // Code at D000-FFFF, and JSR $BF00: a report whose end is Limit, the
+    // default, says that the follow goes on, with cpu_ where it goes on.
     FollowReport rom_code();
     FollowReport mli_call();
 
@@ -355,137 +369,166 @@ FollowReport Follow::mli_call()
 FollowReport Follow::run()
 {
     static const std::array<OpcodeInfo, 256> table = opcode_table();
-    for (;; ++count_) {
-        pc_ = cpu_.pc;
-        if (count_ >= limit_) {
-            return ended(FollowEnd::Limit);
+    // The registers and counts as locals, which a store into RAM cannot
+    // alias, so that they stay in machine registers; at() hands them to the
+    // members for the rarer work of the other functions.
+    Cpu cpu = cpu_;
+    std::uint16_t pc = 0;
+    std::uint64_t count = 0;
+    std::uint64_t own = 0;
+    for (;; ++count) {
+        pc = cpu.pc;
+        if (count >= limit_) {
+            return at(cpu, pc, count, own).ended(FollowEnd::Limit);
         }
-        if (pc_ >= kIoStart) {
-            if (pc_ < kRomStart) {
-                return ended(pc_ < kLanguageCardEnd ? FollowEnd::IoOrRom : FollowEnd::SlotIo);
+        if (pc >= kIoStart) {
+            if (pc < kRomStart) {
+                return at(cpu, pc, count, own).ended(pc < kLanguageCardEnd ? FollowEnd::IoOrRom : FollowEnd::SlotIo);
             }
-            FollowReport report = rom_code();
+            FollowReport report = at(cpu, pc, count, own).rom_code();
+            cpu = cpu_;
             if (report.end != FollowEnd::Limit) {
                 return report;
             }
             continue;
         }
-        const bool programs = bus_.programs(pc_);
-        if (system_code(pc_) || (!programs && pc_ >= kSystemCode)) {
-            return ended(FollowEnd::SystemCode);
+        const bool programs = bus_.programs(pc);
+        if ((pc < kVectorsEnd || pc >= kSystemCode) && (system_code(pc) || (!programs && pc >= kSystemCode))) {
+            return at(cpu, pc, count, own).ended(FollowEnd::SystemCode);
         }
-        const std::uint8_t opcode = memory_.peek(pc_);
+        const std::uint8_t opcode = memory_.peek(pc);
         const OpcodeInfo info = table[opcode];
-        switch (info.kind) {
-        case OpcodeKind::Jam:
-        case OpcodeKind::NmosOnly:
-            if (!programs) {
-                return not_loaded();
-            }
-            return warned(FollowEnd::Undefined,
-                          "reaches the opcode " + hex2(opcode) + " at " + hex4(pc_) +
-                              (info.kind == OpcodeKind::Jam
-                                   ? ", which neither the 6502 nor the 65C02 defines"
-                                   : ", which only the NMOS 6502 runs (undocumented) and the 65C02 does not have"),
-                          info.kind == OpcodeKind::Jam ? kQuestion
-                                                       : "is a header or a wrong load address left in the image, "
-                                                         "or is the program only for the older machine?");
-        case OpcodeKind::Brk:
-            if (!programs) {
-                return not_loaded();
-            }
-            if (count_ == 0 && memory_.in_image(pc_)) {
-                return ended(FollowEnd::EntryBrk);
-            }
-            if (own_ >= kWorkBeforeBrk) {
-                return ended(FollowEnd::BrkAfterWork);
-            }
-            if (bus_.programs(kBrkVector) && bus_.programs(static_cast<std::uint16_t>(kBrkVector + 1))) {
-                return ended(FollowEnd::Vector);
-            }
-            return warned(FollowEnd::Brk, "reaches BRK at " + hex4(pc_) + " after " + std::to_string(count_) +
-                                              (count_ == 1 ? " instruction" : " instructions"));
-        case OpcodeKind::JmpIndirect: {
-            const std::uint16_t pointer = word_at(memory_, static_cast<std::uint16_t>(pc_ + 1));
-            // The 65C02's target: a pointer at xxFF takes its high byte
-            // from the next page, where the NMOS 6502 wraps to xx00. When
-            // only the NMOS target's bytes are known, this stops too.
-            const auto next = static_cast<std::uint16_t>(pointer + 1);
-            if (!(bus_.known(pointer) && bus_.known(next))) {
-                return ended(FollowEnd::Vector);
-            }
-            cpu_.pc = word_at(memory_, pointer);
-            break;
-        }
-        case OpcodeKind::IndexedIndirect: {
-            const auto pointer =
-                static_cast<std::uint16_t>(word_at(memory_, static_cast<std::uint16_t>(pc_ + 1)) + cpu_.x);
-            if (!(bus_.known(pointer) && bus_.known(static_cast<std::uint16_t>(pointer + 1)))) {
-                return ended(FollowEnd::Vector);
-            }
-            cpu_.pc = word_at(memory_, pointer);
-            break;
-        }
-        case OpcodeKind::Jsr:
-            if (word_at(memory_, static_cast<std::uint16_t>(pc_ + 1)) == kMli && !bus_.programs(kMli)) {
+        bool steps = info.kind == OpcodeKind::Runs;
+        // The common case, an instruction that just runs, without the switch.
+        if (!steps) {
+            switch (info.kind) {
+            case OpcodeKind::Runs: break;
+            case OpcodeKind::Jam:
+            case OpcodeKind::NmosOnly:
                 if (!programs) {
-                    return not_loaded();
+                    return at(cpu, pc, count, own).not_loaded();
                 }
-                FollowReport report = mli_call();
-                if (report.end != FollowEnd::Limit) {
-                    return report;
+                return at(cpu, pc, count, own)
+                    .warned(FollowEnd::Undefined,
+                            "reaches the opcode " + hex2(opcode) + " at " + hex4(pc) +
+                                (info.kind == OpcodeKind::Jam
+                                     ? ", which neither the 6502 nor the 65C02 defines"
+                                     : ", which only the NMOS 6502 runs (undocumented) and the 65C02 does not have"),
+                            info.kind == OpcodeKind::Jam ? kQuestion
+                                                         : "is a header or a wrong load address left in the image, "
+                                                           "or is the program only for the older machine?");
+            case OpcodeKind::Brk:
+                if (!programs) {
+                    return at(cpu, pc, count, own).not_loaded();
                 }
-                ++own_;
-                continue;
+                if (count == 0 && memory_.in_image(pc)) {
+                    return at(cpu, pc, count, own).ended(FollowEnd::EntryBrk);
+                }
+                if (own >= kWorkBeforeBrk) {
+                    return at(cpu, pc, count, own).ended(FollowEnd::BrkAfterWork);
+                }
+                if (bus_.programs(kBrkVector) && bus_.programs(static_cast<std::uint16_t>(kBrkVector + 1))) {
+                    return at(cpu, pc, count, own).ended(FollowEnd::Vector);
+                }
+                return at(cpu, pc, count, own)
+                    .warned(FollowEnd::Brk, "reaches BRK at " + hex4(pc) + " after " + std::to_string(count) +
+                                                (count == 1 ? " instruction" : " instructions"));
+            case OpcodeKind::JmpIndirect: {
+                const std::uint16_t pointer = word_at(memory_, static_cast<std::uint16_t>(pc + 1));
+                // The 65C02's target: a pointer at xxFF takes its high byte
+                // from the next page, where the NMOS 6502 wraps to xx00. When
+                // only the NMOS target's bytes are known, this stops too.
+                const auto next = static_cast<std::uint16_t>(pointer + 1);
+                if (!(bus_.known(pointer) && bus_.known(next))) {
+                    const auto nmos_next = static_cast<std::uint16_t>((pointer & 0xFF00) | (next & 0x00FF));
+                    const bool nmos_target = nmos_next != next && bus_.known(pointer) && bus_.known(nmos_next);
+                    if (pointer < kZeroPageEnd && !nmos_target) {
+                        if (!programs) {
+                            return at(cpu, pc, count, own).not_loaded();
+                        }
+                        return at(cpu, pc, count, own)
+                            .warned(FollowEnd::ZeroPagePointer, "jumps through the pointer at " + hex4(pointer) +
+                                                                    ", which nothing set in full (JMP ($" +
+                                                                    hex4(pointer) + ") at " + hex4(pc) + ")");
+                    }
+                    return at(cpu, pc, count, own).ended(FollowEnd::Vector);
+                }
+                cpu.pc = word_at(memory_, pointer);
+                break;
             }
-            [[fallthrough]];
-        case OpcodeKind::Rts:
-        case OpcodeKind::Rti:
-        case OpcodeKind::Runs: {
-            if (info.kind == OpcodeKind::Rts) {
-                if (!return_known()) {
-                    return ended(FollowEnd::Vector);
+            case OpcodeKind::IndexedIndirect: {
+                const auto pointer =
+                    static_cast<std::uint16_t>(word_at(memory_, static_cast<std::uint16_t>(pc + 1)) + cpu.x);
+                if (!(bus_.known(pointer) && bus_.known(static_cast<std::uint16_t>(pointer + 1)))) {
+                    return at(cpu, pc, count, own).ended(FollowEnd::Vector);
                 }
-                if (returns_to_basic()) {
-                    return programs ? basic_return() : not_loaded();
+                cpu.pc = word_at(memory_, pointer);
+                break;
+            }
+            case OpcodeKind::Jsr:
+                if (word_at(memory_, static_cast<std::uint16_t>(pc + 1)) == kMli && !bus_.programs(kMli)) {
+                    if (!programs) {
+                        return at(cpu, pc, count, own).not_loaded();
+                    }
+                    FollowReport report = at(cpu, pc, count, own).mli_call();
+                    cpu = cpu_;
+                    if (report.end != FollowEnd::Limit) {
+                        return report;
+                    }
+                    ++own;
+                    continue;
                 }
+                steps = true;
+                break;
+            case OpcodeKind::Rts:
+                if (!at(cpu, pc, count, own).return_known()) {
+                    return at(cpu, pc, count, own).ended(FollowEnd::Vector);
+                }
+                if (at(cpu, pc, count, own).returns_to_basic()) {
+                    return programs ? at(cpu, pc, count, own).basic_return() : at(cpu, pc, count, own).not_loaded();
+                }
+                steps = true;
+                break;
+            case OpcodeKind::Rti:
+                if (!(bus_.known(stack_byte(cpu.s, 2)) && bus_.known(stack_byte(cpu.s, 3)))) {
+                    return at(cpu, pc, count, own).ended(FollowEnd::Vector);
+                }
+                steps = true;
+                break;
             }
-            if (info.kind == OpcodeKind::Rti &&
-                !(bus_.known(stack_byte(cpu_.s, 2)) && bus_.known(stack_byte(cpu_.s, 3)))) {
-                return ended(FollowEnd::Vector);
-            }
+        }
+        if (steps) {
             const bool write_unknown =
                 (info.source == Source::A && unknown_a_) || (info.source == Source::X && unknown_x_) ||
                 (info.source == Source::Y && unknown_y_) || (info.source == Source::ReadAndA && unknown_a_);
             bus_.begin_instruction(write_unknown, info.source == Source::Read || info.source == Source::ReadAndA);
-            memory_.set_instruction_pc(pc_);
-            mos6502::step<kModel>(cpu_, bus_);
+            mos6502::step<kModel>(cpu, bus_);
             if (bus_.stop() != MachineStop::None) {
-                return machine_stop();
+                return at(cpu, pc, count, own).machine_stop();
             }
             const bool read = bus_.read_unknown();
-            switch (info.effect) {
-            case Effect::None: break;
-            case Effect::LoadA: unknown_a_ = read; break;
-            case Effect::MergeA: unknown_a_ = unknown_a_ || read; break;
-            case Effect::LoadX: unknown_x_ = read; break;
-            case Effect::LoadY: unknown_y_ = read; break;
-            case Effect::AToX: unknown_x_ = unknown_a_; break;
-            case Effect::AToY: unknown_y_ = unknown_a_; break;
-            case Effect::XToA: unknown_a_ = unknown_x_; break;
-            case Effect::YToA: unknown_a_ = unknown_y_; break;
-            case Effect::ClearX: unknown_x_ = false; break;
+            if (info.effect != Effect::None) {
+                switch (info.effect) {
+                case Effect::None: break;
+                case Effect::LoadA: unknown_a_ = read; break;
+                case Effect::MergeA: unknown_a_ = unknown_a_ || read; break;
+                case Effect::LoadX: unknown_x_ = read; break;
+                case Effect::LoadY: unknown_y_ = read; break;
+                case Effect::AToX: unknown_x_ = unknown_a_; break;
+                case Effect::AToY: unknown_y_ = unknown_a_; break;
+                case Effect::XToA: unknown_a_ = unknown_x_; break;
+                case Effect::YToA: unknown_a_ = unknown_y_; break;
+                case Effect::ClearX: unknown_x_ = false; break;
+                }
             }
-            break;
         }
-        }
-        if (cpu_.pc == pc_) {
-            return ended(FollowEnd::SelfJump);
+        if (cpu.pc == pc) {
+            return at(cpu, pc, count, own).ended(FollowEnd::SelfJump);
         }
         if (!programs) {
-            return not_loaded();
+            return at(cpu, pc, count, own).not_loaded();
         }
-        ++own_;
+        ++own;
     }
 }
 

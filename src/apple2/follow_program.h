@@ -44,12 +44,13 @@ enum class FollowEnd {
     EntryBrk,       // BRK at the entry itself, which the check's own warning names
     BrkAfterWork,   // BRK after kWorkBeforeBrk of the program's own instructions
     // A warning.
-    NotLoaded,   // code from a byte that is not the program's
-    Brk,         // BRK in the program's bytes, early
-    Undefined,   // an opcode that the 65C02 does not define (the NMOS 6502 runs all but its jams)
-    CpuVectors,  // code at FFFA-FFFF
-    MliCount,    // an MLI call whose parameter list's count is not the call's
-    BasicEnd,    // RTS back to the CALL, with Applesoft reading on into the program's bytes
+    NotLoaded,        // code from a byte that is not the program's
+    Brk,              // BRK in the program's bytes, early
+    Undefined,        // an opcode that the 65C02 does not define (the NMOS 6502 runs all but its jams)
+    CpuVectors,       // code at FFFA-FFFF
+    MliCount,         // an MLI call whose parameter list's count is not the call's
+    BasicEnd,         // RTS back to the CALL, with Applesoft reading on into the program's bytes
+    ZeroPagePointer,  // JMP (indirect) through a zero-page pointer with a byte neither the program's nor the machine's
 };
 
 struct FollowReport {

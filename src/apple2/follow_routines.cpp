@@ -7,6 +7,7 @@
 // routine's caller. Reading a key goes through KSW alike, and gives RETURN.
 #include "apple2/follow_routines.h"
 
+#include "apple2/apple2_facts.h"
 #include "apple2/system_entry_points.h"
 
 namespace apple2 {
@@ -63,9 +64,9 @@ void screen_out(MemoryMap& memory, std::uint8_t character)
     if (c == kReturnKey) {
         memory.put_by_machine(kCh, 0);
         line_feed(memory);
-    } else if (c == 0x8A) {
+    } else if (c == kLineFeed) {
         line_feed(memory);
-    } else if (c == 0x88) {
+    } else if (c == kBackspace) {
         const std::uint8_t column = memory.peek(kCh);
         memory.put_by_machine(kCh, static_cast<std::uint8_t>(column == 0 ? 0 : column - 1));
     } else if (c >= kBlank) {
@@ -211,6 +212,10 @@ void block_move(FollowMachine& machine, Cpu& cpu)
         move_byte(machine, static_cast<std::uint16_t>(high - offset),
                   static_cast<std::uint16_t>(destination_end - offset));
     }
+    // As Apple documents BLTU's exit: LOWTR as it was, HIGHTR 100 below it,
+    // HIGHDS 100 below the lowest byte moved to.
+    put_word(memory, kHighTr, static_cast<std::uint16_t>(low - 0x100));
+    put_word(memory, kHighDs, static_cast<std::uint16_t>(destination_end - length - 0x100));
     cpu.x = 0;
     cpu.y = 0;
 }
@@ -371,7 +376,7 @@ RoutineCall call_routine(FollowMachine& machine, Cpu& cpu, std::uint16_t address
         const bool input = address == kSetKbd || address == kInPort;
         const unsigned slot = address == kInPort || address == kOutPort ? cpu.a & 0x07u : 0u;
         const std::uint16_t own = input ? kKeyin : kCout1;
-        put_word(memory, input ? kKsw : kCsw, slot == 0 ? own : static_cast<std::uint16_t>(0xC000 | slot << 8));
+        put_word(memory, input ? kKsw : kCsw, slot == 0 ? own : static_cast<std::uint16_t>(kIoStart | slot << 8));
         return returned();
     }
     case kIoSave: {

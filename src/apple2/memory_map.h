@@ -338,6 +338,8 @@ public:
     // True when the byte holds what the machine set (set_by_machine), which
     // nothing has written over since.
     bool machine_byte(std::uint16_t address) const { return (cells_[address] & kMachine) != 0; }
+    // The byte's marks, the high byte of its cell.
+    std::uint16_t marks(std::uint16_t address) const { return static_cast<std::uint16_t>(cells_[address] & 0xFF00); }
     // True when the byte was last written from a value of unknown origin.
     bool foreign(std::uint16_t address) const { return (cells_[address] & kForeign) != 0; }
     // True when the unpacker wrote a value of its own into this byte of the

@@ -37,16 +37,15 @@ constexpr unsigned kHighestTailAddress = kIoStart - 1;
 constexpr std::uint64_t kFitInstructions = 100;
 constexpr std::uint64_t kFitCalls = 1;
 
-// The program's instructions and modelled calls in a follow. Until the
-// follow runs the monitor's routines, every instruction it runs is the
-// program's and it makes no calls.
+// The program's own instructions and the calls the model made for it (of
+// output routines and the ProDOS MLI) in a follow.
 std::uint64_t own_instructions(const FollowReport& follow)
 {
-    return follow.instructions;
+    return follow.own_instructions;
 }
-std::uint64_t modelled_calls(const FollowReport&)
+std::uint64_t modelled_calls(const FollowReport& follow)
 {
-    return 0;
+    return follow.modelled_calls;
 }
 
 void add_candidate(std::vector<std::uint16_t>& candidates, std::uint16_t named, long address)

@@ -62,6 +62,8 @@ constexpr std::uint16_t kTextScreen = 0x0400;
 // The characters the monitor prints and reads, with the high bit set.
 constexpr std::uint8_t kReturnKey = 0x8D;
 constexpr std::uint8_t kBellCharacter = 0x87;
+constexpr std::uint8_t kBackspace = 0x88;
+constexpr std::uint8_t kLineFeed = 0x8A;
 constexpr std::uint8_t kBlank = 0xA0;
 constexpr std::uint8_t kInverseText = 0x3F;  // INVFLG for inverse
 
@@ -114,7 +116,7 @@ constexpr std::uint16_t kSetNorm = 0xFE84;    // SETNORM: normal text
 constexpr std::uint16_t kSetKbd = 0xFE89;     // SETKBD: KSW to KEYIN
 constexpr std::uint16_t kInPort = 0xFE8B;     // INPORT: KSW to slot A's ROM (00: KEYIN)
 constexpr std::uint16_t kSetVid = 0xFE93;     // SETVID: CSW to COUT1
-constexpr std::uint16_t kOutPort = 0xFE95;    // OUTPORT: CSW to slot A's ROM (00: COUT1)
+constexpr std::uint16_t kOutPort = 0xFE95;    // OUTPORT: CSW to slot A's ROM, Cn00 (00: COUT1)
 constexpr std::uint16_t kBell = 0xFF3A;       // BELL: prints a bell (87) through COUT
 constexpr std::uint16_t kIoRest = 0xFF3F;     // IOREST: A, X, Y and P from 45-48
 constexpr std::uint16_t kIoSave = 0xFF4A;     // IOSAVE: A, X, Y, P and S to 45-49

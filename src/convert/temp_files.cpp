@@ -62,25 +62,16 @@ Step<std::string> check_temp_dir(const RunSettings& settings)
     case platform::FolderControl::Kind::NotThere: break;
     case platform::FolderControl::Kind::OwnedByAnotherUser:
         if (control.itself) {
-            error("TEMP '%s' is owned by another user (uid %lu), who could replace the cruncher's files while it runs; "
-                  "set "
-                  "TEMP to a folder of your own.",
-                  temp, control.owner);
+            error(texts::kTempOwnedByAnother, temp, control.owner);
         } else {
-            error("TEMP '%s' lies in '%s', which is owned by another user (uid %lu), who could replace the cruncher's "
-                  "files while it runs; set TEMP to a folder of your own.",
-                  temp, control.folder.c_str(), control.owner);
+            error(texts::kTempInFolderOwnedByAnother, temp, control.folder.c_str(), control.owner);
         }
         return {StatusTempInputCreate, {}};
     case platform::FolderControl::Kind::WritableByOthers:
         if (control.itself) {
-            error("TEMP '%s' can be written by others and is not sticky, so anyone could replace the cruncher's files "
-                  "while it runs; set TEMP to a folder of your own.",
-                  temp);
+            error(texts::kTempWritableByOthers, temp);
         } else {
-            error("TEMP '%s' lies in '%s', which others can write and is not sticky, so anyone could replace the "
-                  "cruncher's files while it runs; set TEMP to a folder of your own.",
-                  temp, control.folder.c_str());
+            error(texts::kTempInFolderWritableByOthers, temp, control.folder.c_str());
         }
         return {StatusTempInputCreate, {}};
     }
@@ -88,12 +79,10 @@ Step<std::string> check_temp_dir(const RunSettings& settings)
     switch (name.kind) {
     case platform::NameForAnsiProgram::Kind::AsItIs: break;
     case platform::NameForAnsiProgram::Kind::ShortName:
-        progress("TEMP '%s' is given to exomizer as '%s'.", temp, name.name.c_str());
+        progress(texts::kTempShortName, temp, name.name.c_str());
         return {StatusOk, name.name};
     case platform::NameForAnsiProgram::Kind::Unspellable:
-        error("TEMP '%s' holds characters that exomizer cannot open on this system; set TEMP to a folder whose path "
-              "it can.",
-              temp);
+        error(texts::kTempUnspellable, temp);
         return {StatusTempInputCreate, {}};
     }
     return {StatusOk, settings.temp_dir};
@@ -102,9 +91,7 @@ Step<std::string> check_temp_dir(const RunSettings& settings)
 void report_full_temp(const RunSettings& settings)
 {
     if (platform::is_full_for_user(settings.temp_dir)) {
-        error("TEMP '%s' is on a full file system: the cruncher's output may be cut short; free some space or set "
-              "TEMP elsewhere.",
-              settings.temp_dir.c_str());
+        error(texts::kTempFull, settings.temp_dir.c_str());
     }
 }
 

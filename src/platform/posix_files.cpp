@@ -138,16 +138,18 @@ bool is_private_group(gid_t group, const std::string& user)
 // folder it is in can be written by others and whether it names the end.
 struct Looked {
     std::string path;
-    struct stat status;
+    struct stat status {};
     bool link = false;
     bool in_a_shared_folder = false;  // links only
     bool last = false;                // links only: the path's own last name
 };
 
-bool writable_by_others(const struct stat& status, const std::string& user)
+bool writable_by_others(const struct stat& status)
 {
+    // The user's and the group's names are looked up only for a folder that
+    // its group may write, which most paths have none of.
     return (status.st_mode & S_IWOTH) != 0 ||
-           ((status.st_mode & S_IWGRP) != 0 && !is_private_group(status.st_gid, user));
+           ((status.st_mode & S_IWGRP) != 0 && !is_private_group(status.st_gid, user_name(::geteuid())));
 }
 
 void push_parts(std::deque<std::string>& parts, const std::string& path)
@@ -193,7 +195,6 @@ FolderControl who_controls_folder(const std::string& path)
         return control;
     }
     const uid_t user = ::geteuid();
-    const std::string name = user_name(user);
     std::vector<std::size_t> resolved = {0};  // the folders of the path so far, from the root
     int links = 0;
     while (!parts.empty()) {
@@ -219,7 +220,7 @@ FolderControl who_controls_folder(const std::string& path)
                 return control;
             }
             next.link = true;
-            next.in_a_shared_folder = writable_by_others(in.status, name);
+            next.in_a_shared_folder = writable_by_others(in.status);
             next.last = parts.empty();
             std::vector<char> target(static_cast<std::size_t>(next.status.st_size) + 1);
             const ssize_t length = ::readlink(next.path.c_str(), target.data(), target.size());
@@ -263,7 +264,7 @@ FolderControl who_controls_folder(const std::string& path)
             control.kind = FolderControl::Kind::OwnedByAnotherUser;
             return control;
         }
-        if (writable_by_others(entry.status, name) && (entry.status.st_mode & S_ISVTX) == 0) {
+        if (writable_by_others(entry.status) && (entry.status.st_mode & S_ISVTX) == 0) {
             control.kind = FolderControl::Kind::WritableByOthers;
             return control;
         }

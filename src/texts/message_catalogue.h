@@ -47,6 +47,25 @@ inline constexpr char kNotARegularFile[] = "%s: not a regular file";
 inline constexpr char kFoundJump[] = "Found initial jump from %04X to %04X.";
 inline constexpr char kNoJump[] = "Did not find a JMP at the beginning of the image.";
 
+// TEMP, before the lock: a folder that someone else controls (POSIX), or
+// a path that exomizer, which reads its arguments in the ANSI code page,
+// cannot be handed as it is (Windows).
+inline constexpr char kTempOwnedByAnother[] =
+    "TEMP '%s' is owned by another user (uid %lu), who could replace the cruncher's files while it runs; set TEMP to a "
+    "folder of your own.";
+inline constexpr char kTempInFolderOwnedByAnother[] =
+    "TEMP '%s' lies in '%s', which is owned by another user (uid %lu), who could replace the cruncher's files while it "
+    "runs; set TEMP to a folder of your own.";
+inline constexpr char kTempWritableByOthers[] =
+    "TEMP '%s' can be written by others and is not sticky, so anyone could replace the cruncher's files while it runs; "
+    "set TEMP to a folder of your own.";
+inline constexpr char kTempInFolderWritableByOthers[] =
+    "TEMP '%s' lies in '%s', which others can write and is not sticky, so anyone could replace the cruncher's files "
+    "while it runs; set TEMP to a folder of your own.";
+inline constexpr char kTempShortName[] = "TEMP '%s' is given to exomizer as '%s'.";
+inline constexpr char kTempUnspellable[] =
+    "TEMP '%s' holds characters that exomizer cannot open on this system; set TEMP to a folder whose path it can.";
+
 // The lock on TEMP and the stale files in it.
 inline constexpr char kWaitingForLock[] = "Waiting for another tailpack run to finish with the temp files in '%s'.";
 inline constexpr char kNoLocks[] =
@@ -66,6 +85,11 @@ inline constexpr char kSecondTempFileTooLarge[] =
     "The second temp file '%s' holds %s of program data; at most %zu fit from 0801 to BFFF.";
 inline constexpr char kSecondTempFileTooShort[] =
     "The second temp file '%s' is too short to hold a program (size %llu).";
+
+// After the reason the cruncher's output is missing, short or refused by
+// the check, when TEMP's file system has no space left for the user.
+inline constexpr char kTempFull[] = "TEMP '%s' is on a full file system: the cruncher's output may be cut short; free "
+                                    "some space or set TEMP elsewhere.";
 
 // The cruncher's run.
 inline constexpr char kExecuting[] = "Executing: %s";
@@ -111,6 +135,12 @@ inline constexpr Message kCatalogue[] = {
     {"kNotARegularFile", Stream::Error, kNotARegularFile},
     {"kFoundJump", Stream::Progress, kFoundJump},
     {"kNoJump", Stream::Progress, kNoJump},
+    {"kTempOwnedByAnother", Stream::Error, kTempOwnedByAnother},
+    {"kTempInFolderOwnedByAnother", Stream::Error, kTempInFolderOwnedByAnother},
+    {"kTempWritableByOthers", Stream::Error, kTempWritableByOthers},
+    {"kTempInFolderWritableByOthers", Stream::Error, kTempInFolderWritableByOthers},
+    {"kTempShortName", Stream::Progress, kTempShortName},
+    {"kTempUnspellable", Stream::Error, kTempUnspellable},
     {"kWaitingForLock", Stream::Progress, kWaitingForLock},
     {"kNoLocks", Stream::Warning, kNoLocks},
     {"kUnusableLock", Stream::Error, kUnusableLock},
@@ -122,6 +152,7 @@ inline constexpr Message kCatalogue[] = {
     {"kSecondTempFileReplaced", Stream::Error, kSecondTempFileReplaced},
     {"kSecondTempFileTooLarge", Stream::Error, kSecondTempFileTooLarge},
     {"kSecondTempFileTooShort", Stream::Error, kSecondTempFileTooShort},
+    {"kTempFull", Stream::Error, kTempFull},
     {"kExecuting", Stream::Progress, kExecuting},
     {"kInstallExomizer", Stream::Error, kInstallExomizer},
     {"kCruncherStatus", Stream::Warning, kCruncherStatus},

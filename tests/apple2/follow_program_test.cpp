@@ -135,7 +135,7 @@ TEST(FollowProgram, EndsWithoutAWordWhereTheModelCannotFollow)
         {"DOS or ProDOS code above HIMEM", absolute(0x20, 0x9A00), FollowEnd::SystemCode, 1},
         {"the ProDOS global page by JMP", absolute(0x4C, 0xBF00), FollowEnd::SystemCode, 1},
         {"ProDOS's QUIT", absolute(0x20, 0xBF00) + Bytes{0x65, 0x06, 0x0C, 0x04}, FollowEnd::Quit, 0},
-        {"a vector nobody set", absolute(0x6C, 0x0040), FollowEnd::Vector, 0},
+        {"a vector nobody set", absolute(0x6C, 0x2000), FollowEnd::Vector, 0},
         {"the monitor's reset vector", absolute(0x6C, 0x03F2), FollowEnd::Vector, 0},
         {"JMP (abs,X) through bytes nobody set", absolute(0x7C, 0x2000), FollowEnd::Vector, 0},
         // RTI pulls P at 01F1, then the target from 01F2 and 01F3, which
@@ -270,7 +270,13 @@ TEST(FollowProgram, GoesOnPastTheMachinesRoutinesAndIo)
         {"BLTU2",
          lda(0x40) + sta(0x9B) + lda(0x43) + sta(0x96) + lda(0x0C) + sta(0x9C) + sta(0x97) + lda(0x03) + sta(0x94) +
              lda(0x20) + sta(0x95) + absolute(0x2C, 0xC081) + jsr(0xD39A) + absolute(0x2C, 0xC080),
-         {{0x2000, 0x11}, {0x2001, 0x22}, {0x2002, 0x33}},
+         {{0x2000, 0x11},
+          {0x2001, 0x22},
+          {0x2002, 0x33},
+          {0x0096, 0x40},
+          {0x0097, 0x0B},
+          {0x0094, 0x00},
+          {0x0095, 0x1F}},
          0,
          {0x11, 0x22, 0x33}},
         {"cc65's output wrapper",
@@ -436,6 +442,17 @@ TEST(FollowProgram, WarnsAtTheFirstInstructionThatNoProgramThatRunsWouldReach)
          "once entered, the program calls ProDOS (JSR $BF00 at 0C00) with call C8 and a parameter list at 0C07 "
          "whose count is 2, where that call takes 3" +
              kQuestion},
+        // A zero-page pointer that nothing set, or only half.
+        {"JMP through a zero-page pointer nobody set", absolute(0x6C, 0x0040), kLoad, kLoad, FollowEnd::ZeroPagePointer,
+         0,
+         "once entered, the program jumps through the pointer at 0040, which nothing set in full (JMP ($0040) at "
+         "0C00)" +
+             kQuestion},
+        {"half set", Bytes{0xA9, 0x0C, 0x85, 0x88} + absolute(0x6C, 0x0088), kLoad, kLoad, FollowEnd::ZeroPagePointer,
+         2,
+         "once entered, the program jumps through the pointer at 0088, which nothing set in full (JMP ($0088) at "
+         "0C04)" +
+             kQuestion},
         {"RTS to BASIC over the line's end", Bytes{0xA9, 0x01} + absolute(0x8D, 0x080A) + Bytes{0x60}, kLoad, kLoad,
          FollowEnd::BasicEnd, 2, basic + "080A no longer holds" + basic_end},
         {"over the next line's link", Bytes{0xA9, 0x08} + absolute(0x8D, 0x080C) + Bytes{0x60}, kLoad, kLoad,
@@ -492,7 +509,7 @@ TEST(FollowProgram, AStopGoesBeforeAWarningAtOneInstruction)
         {"page 3's vectors", absolute(0x4C, 0x03E0), FollowEnd::SystemCode},
         {"above the file buffers", absolute(0x4C, 0xA000), FollowEnd::SystemCode},
         {"slot I/O", absolute(0x4C, 0x0810), FollowEnd::SlotIo, leftover(absolute(0xAD, 0xC0E0))},
-        {"a vector", absolute(0x4C, 0x0810), FollowEnd::Vector, leftover(absolute(0x6C, 0x0040))},
+        {"a vector", absolute(0x4C, 0x0810), FollowEnd::Vector, leftover(absolute(0x6C, 0x2000))},
         {"a jump to itself", absolute(0x4C, 0x0810), FollowEnd::SelfJump, leftover(absolute(0x4C, 0x0810))},
     };
     for (const Case& test : cases) {

@@ -106,8 +106,9 @@ TEST(Cc65, ItsAppleSingleProgramsUnpackTheirDataForkAt0803)
 
         // Its data fork alone, named for 4000: the C programs jump into their
         // own code where it was linked to stand, from 0803 up, where nothing
-        // was loaded; the assembly program calls the monitor at once, which
-        // ends the follow, wherever it is.
+        // was loaded, and run at 0803, which the warning names; the assembly
+        // program, which only calls the monitor and leaves by JMP $03D0,
+        // runs wherever it is.
         write_file(r.scratch / "HELLO#064000", fork);
         const Outcome moved = r.run({"HELLO#064000", "hello"});
         EXPECT_EQ(moved.status, 0);
@@ -117,9 +118,8 @@ TEST(Cc65, ItsAppleSingleProgramsUnpackTheirDataForkAt0803)
             continue;
         }
         const std::string runs_code = "WARNING: once entered, the program runs code at ";
-        const std::string where =
-            ", where nothing was loaded (the image is at 4000-" + hex4(0x4000 + fork.size() - 1) +
-            "); is the load address in its name right, or must something be loaded there first?\n";
+        const std::string where = ", where nothing was loaded (the image is at 4000-" + hex4(0x4000 + fork.size() - 1) +
+                                  "); it runs without this at 0803: is its tail #060803?\n";
         EXPECT_EQ(moved.err.rfind(runs_code, 0), 0u) << moved.err;
         ASSERT_GE(moved.err.size(), runs_code.size() + 4 + where.size()) << moved.err;
         EXPECT_EQ(moved.err.substr(runs_code.size() + 4), where);

@@ -39,13 +39,16 @@ TEST(Follow, WhatTheProgramRunsIntoPastItsEntry)
         // At its address, HELLO prints through COUT and waits for a key.
         {"the example at its address", {"HELLO#060800", "hello"}, hello, ""},
         {"the example with -s", {"-s", "HELLO#060800", "hello"}, hello, ""},
-        // Named for 2000, it jumps to 0C00, where nothing was loaded; with
-        // -s that is its entry.
-        {"the example named for 2000", {"HELLO#062000", "hello"}, hello, nothing_loaded("0C00", "2000-2415")},
+        // Named for 2000, it jumps to 0C00, where nothing was loaded (with
+        // -s that is its entry); it runs at 0800, which the warning names.
+        {"the example named for 2000",
+         {"HELLO#062000", "hello"},
+         hello,
+         runs_at("runs code at 0C00, where nothing was loaded (the image is at 2000-2415)", "0800")},
         {"the example named for 2000, with -s",
          {"-s", "HELLO#062000", "hello"},
          hello,
-         nothing_loaded("0C00", "2003-2415")},
+         runs_at("runs code at 0C00, where nothing was loaded (the image is at 2003-2415)", "0800")},
         {"a one-byte image that runs off its end", {"A#060800", "a"}, {0xEA}, nothing_loaded("0801", "0800")},
         {"BRK after two instructions", {"A#060800", "a"}, {0xEA, 0xEA, 0x00}, reaches_brk("0802", "2 instructions")},
         {"BRK after one", {"A#060800", "a"}, {0xEA, 0x00}, reaches_brk("0801", "1 instruction")},
@@ -80,6 +83,12 @@ TEST(Follow, WhatTheProgramRunsIntoPastItsEntry)
          {0x20, 0x00, 0xBF, 0xCC, 0x07, 0x60, 0x60, 0x02},
          "WARNING: once entered, the program calls ProDOS (JSR $BF00 at 6000) with call CC and a parameter list at "
          "6007 whose count is 2, where that call takes 1" +
+             header},
+        {"a JMP through a zero-page pointer half set",
+         {"A#066000", "a"},
+         {0xA9, 0x60, 0x85, 0x89, 0x6C, 0x88, 0x00},
+         "WARNING: once entered, the program jumps through the pointer at 0088, which nothing set in full (JMP "
+         "($0088) at 6004)" +
              header},
         {"RTS to BASIC over the CALL's line",
          {"A#060800", "a"},
@@ -163,7 +172,7 @@ TEST(Follow, TheVerifiedLineIsTheUnpackersAlone)
     returns[0] = 0x60;  // RTS: a program that returns at once, with nothing to follow
     write_file(other.scratch / "HELLO#062000", returns);
     const Outcome quiet = other.run({"HELLO#062000", "hello"});
-    EXPECT_EQ(warned.err, nothing_loaded("0C00", "2000-2415"));
+    EXPECT_EQ(warned.err, runs_at("runs code at 0C00, where nothing was loaded (the image is at 2000-2415)", "0800"));
     EXPECT_EQ(quiet.err, "");
     const auto verified_line = [](const std::string& out) {
         const std::size_t at = out.find("Verified: ");
