@@ -125,8 +125,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "verify_speed: the check did not pass: %s\n", report.reason.c_str());
         return 1;
     }
-    // Each check runs the unpacker once, or twice (free RAM at 00 and at FF)
-    // when the first run depended on memory nobody set.
+    // Each check that passes runs the unpacker twice: on the 6502 with free
+    // RAM at 00, on the 65C02 with the pattern.
     const double instructions = static_cast<double>(report.runs) * static_cast<double>(report.instructions) * runs;
     std::printf("check: %zu-byte program, %llu instructions per run, %u %s per check, %.3f ms per check, %.0f "
                 "million instructions/s\n",

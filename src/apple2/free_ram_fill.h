@@ -20,22 +20,31 @@ enum class FreeRamFill {
     Pattern,  // the bytes of a PatternSource, in address order
 };
 
-// The seed of the second fill: a 64-bit FNV-1a hash of the program's bytes,
-// taken eight at a time (low byte first), then the rest one by one.
+// The seed of the second fill: a hash of the program's bytes, FNV-1a's
+// step on four lanes of eight bytes each (low byte first), so that the
+// multiplications need not wait for one another, then the rest one by one
+// and the lanes together.
 inline std::uint64_t pattern_seed(const std::uint8_t* bytes, std::size_t length)
 {
     constexpr std::uint64_t kPrime = 0x100000001B3u;
-    std::uint64_t hash = 0xCBF29CE484222325u;
+    constexpr std::size_t kLanes = 4;
+    std::uint64_t lanes[kLanes] = {0xCBF29CE484222325u, 1, 2, 3};
     std::size_t index = 0;
-    for (; index + 8 <= length; index += 8) {
-        std::uint64_t word = 0;
-        for (unsigned byte = 0; byte < 8; ++byte) {
-            word |= static_cast<std::uint64_t>(bytes[index + byte]) << (8 * byte);
+    for (; index + 8 * kLanes <= length; index += 8 * kLanes) {
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            std::uint64_t word = 0;
+            for (unsigned byte = 0; byte < 8; ++byte) {
+                word |= static_cast<std::uint64_t>(bytes[index + 8 * lane + byte]) << (8 * byte);
+            }
+            lanes[lane] = (lanes[lane] ^ word) * kPrime;
         }
-        hash = (hash ^ word) * kPrime;
     }
+    std::uint64_t hash = lanes[0];
     for (; index < length; ++index) {
         hash = (hash ^ bytes[index]) * kPrime;
+    }
+    for (std::size_t lane = 1; lane < kLanes; ++lane) {
+        hash = (hash ^ lanes[lane]) * kPrime;
     }
     return hash;
 }

@@ -28,8 +28,9 @@
 // at no cost whether the image is in place each time control reaches the
 // entry. And it notes whether the run has depended on RAM that nobody set:
 // a read of such a byte, or an arrival at the entry with image bytes that
-// only the fill holds. A run that did neither comes out the same whatever
-// the machine had in its free RAM, so one run decides. Each byte of the
+// only the fill holds. (A run that did neither comes out the same whatever
+// the machine had in its free RAM; the check makes its second run all the
+// same, as the processor and the registers may differ too.) Each byte of the
 // image below the page-3 vectors keeps, besides, whether the unpacker wrote
 // a value of its own there before the image's byte came: where the image
 // lies over the unpacker's own work RAM (unpacker_clash.h).
@@ -127,8 +128,8 @@ public:
     // up can never be in place. The program's program_length bytes are
     // loaded at 0801, with the 0 before them at 0800; every other byte of RAM
     // holds the fill until load() or the unpacker sets it. Only a map filled
-    // with 00 watches for reads of what nobody set (the first run, which
-    // tells whether a second is needed): so a byte with a read mark always
+    // with 00 watches for reads of what nobody set (the first run's): so a
+    // byte with a read mark always
     // holds 00, which lets fetch() look at the marks only for a 00.
     // The pattern's bytes come from seed (free_ram_fill.h).
     MemoryMap(const std::uint8_t* image, std::uint16_t image_start, std::size_t image_length,
@@ -322,6 +323,18 @@ public:
     // image byte in place); for C000-FFFF it says nothing. What the table
     // of its work RAM forbids is found from it (work_ram.h).
     bool written(std::uint16_t address) const { return (cells_[address] & kNotWritten) == 0; }
+    // True when the unpacker has written none of the `count` bytes from
+    // `first` (all below C000): one pass over them that the compiler can
+    // make several bytes at a time, for the scan of what it wrote.
+    bool none_written(std::uint16_t first, std::uint32_t count) const
+    {
+        std::uint16_t marks = kNotWritten;
+        const std::uint16_t* const cells = cells_.data() + first;
+        for (std::uint32_t index = 0; index < count; ++index) {
+            marks = static_cast<std::uint16_t>(marks & cells[index]);
+        }
+        return (marks & kNotWritten) != 0;
+    }
     // True when the byte holds what the machine set (set_by_machine), which
     // nothing has written over since.
     bool machine_byte(std::uint16_t address) const { return (cells_[address] & kMachine) != 0; }

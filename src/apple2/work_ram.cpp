@@ -12,6 +12,8 @@ namespace apple2 {
 
 namespace {
 
+constexpr std::uint32_t kScanBlock = 64;
+
 void note_stray(StrayWrites& writes, std::uint32_t address)
 {
     ++writes.count;
@@ -34,10 +36,17 @@ StrayWrites stray_writes(const MemoryMap& memory, const WorkRam& work_ram, std::
     std::uint32_t address = from;
     for (std::size_t index = 0; index <= ranges.size() && address < to; ++index) {
         const std::uint32_t gap_end = index < ranges.size() && ranges[index].first < to ? ranges[index].first : to;
-        for (; address < gap_end; ++address) {
+        while (address < gap_end) {
+            // Most of RAM is never written: a block of it at a time.
+            if (address % kScanBlock == 0 && address + kScanBlock <= gap_end &&
+                memory.none_written(static_cast<std::uint16_t>(address), kScanBlock)) {
+                address += kScanBlock;
+                continue;
+            }
             if (memory.written(static_cast<std::uint16_t>(address))) {
                 note_stray(writes, address);
             }
+            ++address;
         }
         if (index < ranges.size() && ranges[index].end > address) {
             address = ranges[index].end;

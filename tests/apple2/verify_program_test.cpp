@@ -528,6 +528,16 @@ TEST(VerifyProgram, BothRunsAreMadeAndTheCyclesAreTheFirstRuns)
     }
 }
 
+TEST(VerifyProgram, RunsThatGoDifferentWaysPartAtTheBranch)
+{
+    // LDA 3000, BEQ over a BRK, JMP: only the first run, whose free RAM holds
+    // 00, jumps over the BRK.
+    const VerifyReport report = verify(stub_program(lda(0x3000) + Bytes{0xF0, 0x01, 0x00} + jmp(kLoad)), {});
+    EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
+    EXPECT_EQ(report.reason, "the unpacker's result depends on what memory or registers held before it ran: at 0810 "
+                             "one run goes on at 0813, the other at 0812");
+}
+
 TEST(VerifyProgram, AnUnpackerThatRunsDifferentlyOnThe65C02IsRefused)
 {
     // LDA #60, STA 0C00, JMP ($08FF): the NMOS 6502 takes the target's high
