@@ -326,7 +326,9 @@ namespace {
 
 bool is_reserved_device_name(std::string part)
 {
+    // Windows drops the spaces before the extension too: "NUL .TXT" is NUL.
     part = part.substr(0, part.find('.'));
+    part = part.substr(0, part.find_last_not_of(' ') + 1);
     for (char& c : part) {
         c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }

@@ -116,8 +116,8 @@ TEST(WindowsNames, ANameThatWindowsCannotCreateEndsTheRunBeforeTheCrunch)
 {
     // In the system's words for such a name, as for a folder that is not
     // there.
-    const std::vector<std::string> names = {"NUL.X", "CON/X", "AUX.C/X", "COM9.TXT", "H*7",    "A<B",
-                                            "A>B",   "A|B",   "A?B",     "AB:C",     "DIR./X", "DIR /X"};
+    const std::vector<std::string> names = {"NUL.X", "CON/X", "AUX.C/X", "COM9.TXT", "H*7",    "A<B",    "A>B",
+                                            "A|B",   "A?B",   "AB:C",    "DIR./X",   "DIR /X", "NUL .X", "LPT1  .C/X"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         ScratchRun r;
