@@ -178,6 +178,12 @@ FolderControl who_controls_folder(const std::string& path)
     FolderControl control;
     control.kind = FolderControl::Kind::NotThere;
     std::deque<std::string> parts;
+    // Where the look stops short, what was looked up on the way is judged
+    // all the same: a link or folder that someone else controls can be
+    // what makes it stop (a link swapped meanwhile, one that leads nowhere
+    // yet, or a path grown too long), and can lead somewhere else by the
+    // time the cruncher opens its files.
+    bool stopped = false;
     push_parts(parts, path);
     if (path.empty() || path[0] != '/') {
         std::vector<char> cwd(4096);
@@ -213,30 +219,30 @@ FolderControl who_controls_folder(const std::string& path)
         Looked next;
         next.path = (in.path == "/" ? "" : in.path) + "/" + part;
         if (::lstat(next.path.c_str(), &next.status) != 0) {
-            return control;
+            stopped = true;
+            break;
         }
         if (S_ISLNK(next.status.st_mode)) {
-            if (++links > kMostLinks) {
-                return control;
-            }
             next.link = true;
             next.in_a_shared_folder = writable_by_others(in.status);
             next.last = parts.empty();
+            looked.push_back(next);
             std::vector<char> target(static_cast<std::size_t>(next.status.st_size) + 1);
             const ssize_t length = ::readlink(next.path.c_str(), target.data(), target.size());
-            if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
-                return control;
+            if (++links > kMostLinks || length < 0 || static_cast<std::size_t>(length) >= target.size()) {
+                stopped = true;
+                break;
             }
             const std::string to(target.data(), static_cast<std::size_t>(length));
             if (!to.empty() && to[0] == '/') {
                 resolved.resize(1);
             }
             push_parts(parts, to);
-            looked.push_back(next);
             continue;
         }
         if (!S_ISDIR(next.status.st_mode)) {
-            return control;
+            stopped = true;
+            break;
         }
         looked.push_back(next);
         resolved.push_back(looked.size() - 1);
@@ -259,7 +265,7 @@ FolderControl who_controls_folder(const std::string& path)
             }
             continue;
         }
-        control.itself = index == reached;
+        control.itself = !stopped && index == reached;
         if (!own) {
             control.kind = FolderControl::Kind::OwnedByAnotherUser;
             return control;
@@ -268,6 +274,11 @@ FolderControl who_controls_folder(const std::string& path)
             control.kind = FolderControl::Kind::WritableByOthers;
             return control;
         }
+    }
+    if (stopped) {
+        FolderControl not_there;
+        not_there.kind = FolderControl::Kind::NotThere;
+        return not_there;
     }
     return FolderControl();
 }

@@ -434,6 +434,30 @@ TEST_F(OtherUser, ATempThatSomeoneElseControlsIsRefusedBeforeAnythingIsWrittenOr
     }
 }
 
+TEST_F(OtherUser, ALinkToNoFolderYetThatAnotherUserMadeIsRefusedAsTemp)
+{
+    // The neighbour can make the folder it leads to at any moment, after
+    // the look and before the cruncher's files are made there.
+    constexpr unsigned kNeighbour = 65533;
+    SharedTempAsOtherUser shared(kNobody);
+    const fs::path sticky = shared.scratch / "sticky";
+    fs::create_directory(sticky);
+    fs::permissions(sticky, fs::perms(01777));
+    const fs::path temp = sticky / "tmp";
+    fs::create_directory_symlink(sticky / "later", temp);
+    give(temp, kNeighbour);
+    Environment environment = shared.environment;
+    environment.temp = temp.string();
+    environment.user_id = kNobody;
+    environment.extra["STANDIN_LOG"] = (shared.scratch / "log").string();
+    const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, shared.scratch.dir());
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, temp_owned_by(temp.string(), kNeighbour));
+    EXPECT_FALSE(fs::exists(sticky / "later"));
+    EXPECT_FALSE(fs::exists(shared.scratch / "log"));
+}
+
 TEST_F(OtherUser, ATempOfTheUsersOwnOrInTheUsersPrivateGroupIsUsed)
 {
     struct Case {
