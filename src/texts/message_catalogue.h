@@ -219,6 +219,16 @@ inline constexpr char kDependsOnMemory[] =
 inline constexpr char kRunsDifferentlyOn65C02[] = "the unpacker runs differently on the 65C02 (enhanced Apple IIe, "
                                                   "IIc): %s";
 inline constexpr char kInSecondRun[] = "%s in the second run (65C02, other free RAM and registers)";
+// Where the runs part, after kDependsOnMemory's or kRunsDifferentlyOn65C02's
+// ": ": the address, then the runs' names ("one run", "the other"; "the
+// 6502", "the 65C02") with what each does there, a write as kPartingWrite.
+inline constexpr char kPartingAt[] = "at %s %s";
+inline constexpr char kPartingWrite[] = "%s to %s";
+inline constexpr char kPartingWrites[] = "%s writes %s, %s %s";
+inline constexpr char kPartingWritesOnly[] = "%s writes %s, %s nothing";
+inline constexpr char kPartingWritesNothing[] = "%s writes nothing, %s %s";
+inline constexpr char kPartingCannotRun[] = "%s cannot run the opcode %s, %s goes on at %s";
+inline constexpr char kPartingGoesOn[] = "%s goes on at %s, %s at %s";
 
 // The check's warnings (apple2/run_warnings.cpp, convert/check_program.cpp).
 inline constexpr char kBasicSystemHimem[] =
@@ -360,6 +370,13 @@ inline constexpr Message kCatalogue[] = {
     {"kDependsOnMemory", Stream::Reason, kDependsOnMemory},
     {"kRunsDifferentlyOn65C02", Stream::Reason, kRunsDifferentlyOn65C02},
     {"kInSecondRun", Stream::Reason, kInSecondRun},
+    {"kPartingAt", Stream::Part, kPartingAt},
+    {"kPartingWrite", Stream::Part, kPartingWrite},
+    {"kPartingWrites", Stream::Part, kPartingWrites},
+    {"kPartingWritesOnly", Stream::Part, kPartingWritesOnly},
+    {"kPartingWritesNothing", Stream::Part, kPartingWritesNothing},
+    {"kPartingCannotRun", Stream::Part, kPartingCannotRun},
+    {"kPartingGoesOn", Stream::Part, kPartingGoesOn},
     {"kBasicSystemHimem", Stream::Warning, kBasicSystemHimem},
     {"kWroteTextWindow", Stream::Warning, kWroteTextWindow},
     {"kWroteCursor", Stream::Warning, kWroteCursor},
