@@ -106,11 +106,10 @@ ExitStatus check_program(const ConvertedProgram& program, const PlacedImage& ima
             warning("%s", follow_warning(follow, at_entry, image).c_str());
         }
     }
-    // "4093 bytes at 0803-17FF", "1 byte at 0800", "0 bytes at 0800".
-    const std::string where =
-        apple2::byte_count(staged.data_length) + " at " + apple2::address_run(staged.load_address, staged.data_length);
-    progress(texts::kVerified, where.c_str(), staged.start_address, static_cast<unsigned long long>(report.cycles),
-             seconds_on_apple2(report.cycles).c_str());
+    // "4093 bytes" at "0803-17FF", "1 byte" at "0800", "0 bytes" at "0800".
+    progress(texts::kVerified, apple2::byte_count(staged.data_length).c_str(),
+             apple2::address_run(staged.load_address, staged.data_length).c_str(), staged.start_address,
+             static_cast<unsigned long long>(report.cycles), seconds_on_apple2(report.cycles).c_str());
     return StatusOk;
 }
 

@@ -111,7 +111,7 @@ inline constexpr char kNoSysNotVerified[] =
 inline constexpr char kEmptyImage[] = "the image is empty: there is no program to enter.";
 inline constexpr char kVerificationFailed[] = "Verification failed: %s.";
 inline constexpr char kVerified[] =
-    "Verified: unpacks %s and enters at %04X (%llu cycles, %s s on a 1.023 MHz Apple II).";
+    "Verified: unpacks %s at %s and enters at %04X (%llu cycles, %s s on a 1.023 MHz Apple II).";
 
 // The output.
 inline constexpr char kWrote[] = "Wrote '%s' (%zu bytes).";
