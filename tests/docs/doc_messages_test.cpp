@@ -333,6 +333,13 @@ TEST(DocMessages, EveryMessageOfTheCatalogueIsInTheReadmeAndTheManualPageWithThe
 std::string words_of(const std::string& document, bool roff)
 {
     std::string words;
+    const auto put = [&words](const std::string& text) {
+        for (const char c : text) {
+            if (c != ' ' || (!words.empty() && words.back() != ' ')) {
+                words += c;
+            }
+        }
+    };
     std::istringstream lines(document);
     std::string line;
     while (std::getline(lines, line)) {
@@ -348,10 +355,10 @@ std::string words_of(const std::string& document, bool roff)
                     at += 2;  // a font change
                 } else if (next == '(' && at + 3 < line.size()) {
                     const std::string name = line.substr(at + 2, 2);
-                    words += name == "aq" ? "'" : name == "dq" ? "\"" : " ";
+                    put(name == "aq" ? "'" : name == "dq" ? "\"" : " ");
                     at += 3;
                 } else {
-                    words += next == '-' ? "-" : next == 'e' ? "\\" : next == '&' ? "" : " ";
+                    put(next == '-' ? "-" : next == 'e' ? "\\" : next == '&' ? "" : " ");
                     ++at;
                 }
                 continue;
@@ -359,15 +366,21 @@ std::string words_of(const std::string& document, bool roff)
             if ((roff && c == '"') || (!roff && c == '`')) {
                 continue;
             }
-            if (c != ' ' || (!words.empty() && words.back() != ' ')) {
-                words += c;
-            }
+            put(std::string(1, c));
         }
-        if (!words.empty() && words.back() != ' ') {
-            words += ' ';
-        }
+        put(" ");
     }
     return words;
+}
+
+TEST(DocMessages, ReadsADocumentsWordsWithoutItsMarkup)
+{
+    EXPECT_EQ(words_of("the list, then `  and K more ranges`\nand   on.\n", false),
+              "the list, then and K more ranges and on. ");
+    EXPECT_EQ(words_of(".BI \"and \" K \" more ranges\" ),\n.RB \\(lq \"It has\\ no \\fIdata\\fR fork.\" \\(rq\n"
+                       "\\(aqx\\(aq \\-s\\& \\e\n.PP\n",
+                       true),
+              "and K more ranges ), It has no data fork. 'x' -s \\ ");
 }
 
 TEST(DocMessages, ThePartsOfMessagesInTheCatalogueAreInTheDocumentsWords)
