@@ -59,11 +59,9 @@ struct FollowReport {
     std::uint64_t own_instructions = 0;  // of those, the program's own
     std::uint64_t modelled_calls = 0;    // calls of output routines and of the ProDOS MLI that the model made
     std::uint16_t pc = 0;                // of the instruction it ended at
-    // For a warning: what the program does ("runs code at 2000, where
-    // nothing was loaded (the image is at 0C00-0C02)"), the question after
-    // it, and the whole line, without "WARNING: ".
-    std::string finding;
-    std::string question;
+    // For a warning: the whole line, without "WARNING: ", its last "; "
+    // before the question it asks ("... where nothing was loaded (the image
+    // is at 0C00-0C02); is the load address in its name right, ...?").
     std::string warning;
 };
 

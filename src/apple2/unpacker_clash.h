@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "apple2/memory_map.h"
+#include "mos6502/cpu6502.h"
 
 namespace apple2 {
 
@@ -32,8 +33,8 @@ struct UnpackerArea {
 };
 
 constexpr std::array<UnpackerArea, 3> kUnpackerAreas = {{
-    {0x0000, 0x00FF, UnpackerPart::Variables},
-    {0x0100, 0x01FF, UnpackerPart::Code},
+    {0x0000, mos6502::kStackPage - 1, UnpackerPart::Variables},  // the zero page, below the stack page
+    {mos6502::kStackPage, mos6502::kStackPageEnd - 1, UnpackerPart::Code},
     {0x0334, 0x03CF, UnpackerPart::Table},
 }};
 

@@ -477,8 +477,6 @@ TEST(FollowProgram, WarnsAtTheFirstInstructionThatNoProgramThatRunsWouldReach)
         EXPECT_EQ(followed.follow.end, test.end);
         EXPECT_EQ(followed.follow.instructions, test.instructions);
         EXPECT_EQ(followed.follow.warning, test.warning);
-        EXPECT_EQ(followed.follow.warning,
-                  "once entered, the program " + followed.follow.finding + "; " + followed.follow.question);
     }
 }
 
