@@ -6,6 +6,7 @@
 // there without a warning in every form a disk gives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "all_tests_required.h"
@@ -248,6 +249,43 @@ TEST(Cc65, ItsSystemProgramLoadsAt2000)
                                    hex4(0x2000 + fork_length - 1) + " and enters at 2000 ("),
                   std::string::npos)
             << outcome.out;
+        EXPECT_TRUE(fs::exists(r.scratch / "HELLO#fc0801"));
+    }
+}
+
+TEST(Cc65, ItsCProgramsNamedForTheAddressOfTheirHeaderAreToldTo0803)
+{
+    if (programs_dir().empty()) {
+        if (all_tests_required()) {
+            FAIL() << missing_programs(true);
+        }
+        GTEST_SKIP() << missing_programs(false);
+    }
+    // The C programs' data fork, linked at 0803, named for 0800: their
+    // start-up (LDX #$FF; TXS; JSR) runs three bytes off, and the follow
+    // meets a BRK in the program's bytes, or an opcode the 65C02 does not
+    // have, within its first instructions; at 0803 they run.
+    for (const auto& program : kPrograms) {
+        const std::string program_name = program[0];
+        if (program_name.rfind("hello", 0) != 0) {
+            continue;
+        }
+        SCOPED_TRACE(program[1]);
+        const std::optional<Bytes> file = read_file(programs_dir() / program[0]);
+        ASSERT_TRUE(file);
+        ASSERT_GT(file->size(), fixtures::kCc65AppleSingleHeader.size());
+        const Bytes fork(file->begin() + static_cast<std::ptrdiff_t>(fixtures::kCc65AppleSingleHeader.size()),
+                         file->end());
+        ScratchRun r;
+        write_file(r.scratch / "HELLO#060800", fork);
+        const Outcome outcome = r.run({"HELLO#060800", "hello"});
+        EXPECT_EQ(outcome.status, 0);
+        const std::string reaches = "WARNING: once entered, the program reaches ";
+        const std::string suggestion = "; it runs without this at 0803: is its tail #060803?\n";
+        EXPECT_EQ(outcome.err.rfind(reaches, 0), 0u) << outcome.err;
+        ASSERT_GE(outcome.err.size(), reaches.size() + suggestion.size()) << outcome.err;
+        EXPECT_EQ(outcome.err.substr(outcome.err.size() - suggestion.size()), suggestion);
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
         EXPECT_TRUE(fs::exists(r.scratch / "HELLO#fc0801"));
     }
 }
