@@ -141,6 +141,11 @@ struct ScratchRun {
     bool cruncher_ran() const { return std::filesystem::exists(log); }
 };
 
+// A cruncher of the test's own in place of the stand-in: a shell script,
+// scratch/bin/exomizer, first on PATH, in which "$standin" names the
+// stand-in. POSIX systems only.
+void use_script_cruncher(const Scratch& scratch, Environment& environment, const std::string& body);
+
 // Errors whose text the system gives; each system has its own words.
 enum class ErrorKind {
     NoSuchFile,    // ENOENT; ERROR_FILE_NOT_FOUND: the folder is there, the file is not

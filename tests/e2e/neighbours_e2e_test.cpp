@@ -29,17 +29,6 @@ Bytes counting_image(std::size_t size)
     return returning_at_0800(image);  // RTS: it runs
 }
 
-// A cruncher of the test's own: a shell script in scratch/bin, first on PATH.
-void use_script_cruncher(const Scratch& scratch, Environment& environment, const std::string& body)
-{
-    fs::create_directories(scratch / "bin");
-    const std::string script = "#!/bin/sh\nstandin='" + std::string(STANDIN_DIR) + "/exomizer'\n" + body;
-    write_file(scratch / "bin" / "exomizer", Bytes(script.begin(), script.end()));
-    fs::permissions(scratch / "bin" / "exomizer", fs::perms::owner_all);
-    environment.standin_on_path = false;
-    environment.path_prefix = (scratch / "bin").string() + kPathListSeparator;
-}
-
 class Neighbours : public testing::Test, protected ScratchRun {
 protected:
     void SetUp() override

@@ -475,14 +475,8 @@ TEST_F(OtherUser, ACruncherOutputOwnedByAnotherUserIsNotRead)
     // somebody else, as a file planted after the stale ones went would.
     Scratch scratch;
     write_file(scratch / "A#060800", returning_image(64));
-    fs::create_directory(scratch / "bin");
-    const std::string script = "#!/bin/sh\n'" + std::string(STANDIN_DIR) + "/exomizer' \"$@\" && chown " +
-                               std::to_string(kNobody) + " \"$5\"\n";
-    write_file(scratch / "bin" / "exomizer", Bytes(script.begin(), script.end()));
-    fs::permissions(scratch / "bin" / "exomizer", fs::perms::owner_all);
     Environment environment = temp_at(scratch.dir());
-    environment.standin_on_path = false;
-    environment.path_prefix = (scratch / "bin").string() + kPathListSeparator;
+    use_script_cruncher(scratch, environment, "\"$standin\" \"$@\" && chown " + std::to_string(kNobody) + " \"$5\"\n");
     const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
     EXPECT_EQ(outcome.status, 5);
     EXPECT_EQ(outcome.err, "The second temp file '" + (scratch / "program.out").string() +
