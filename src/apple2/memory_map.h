@@ -203,14 +203,9 @@ public:
     // from C000 up.
     void set_by_machine(std::uint16_t address, std::uint8_t value)
     {
-        if (address >= kIoStart || written(address)) {
-            return;
+        if (address < kIoStart && !written(address)) {
+            put_by_machine(address, value);
         }
-        const std::uint32_t offset = address - image_start_;
-        if (offset < image_ram_length_) {
-            store_in_image(address, offset, value);
-        }
-        cells_[address] = static_cast<std::uint16_t>(kMachine | kNotWritten | value);
     }
 
     // The same, over whatever the byte holds: for the follow, where the

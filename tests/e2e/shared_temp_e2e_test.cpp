@@ -252,15 +252,9 @@ struct SharedTempAsOtherUser {
         fs::permissions(scratch.dir(), fs::perms(0755));
         fs::create_directory(temp);
         fs::permissions(temp, fs::perms(01777));
-        fs::create_directory(scratch / "bin");
-        fs::copy_file(TAILPACK_BINARY, scratch / "bin" / "tailpack");
-        fs::copy_file(std::string(STANDIN_DIR) + "/exomizer", scratch / "bin" / "exomizer");
         write_file(scratch / "A#060800", returning_image(64));
         environment.temp = temp.string();
-        environment.standin_on_path = false;
-        environment.path_prefix = (scratch / "bin").string() + kPathListSeparator;
-        environment.program = scratch / "bin" / "tailpack";
-        environment.user_id = user_id;
+        run_own_copies_as(scratch, environment, user_id);
     }
     Outcome run(const std::string& base_name) const
     {
