@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "apple2/verify_request.h"
+
 namespace {
 
 using apple2::VerifyOutcome;
@@ -105,13 +107,7 @@ Bytes test_image(std::size_t length)
 VerifyReport verify(const Bytes& program, const Bytes& image, std::uint16_t load = kLoad, std::uint16_t start = kLoad,
                     std::uint64_t step_limit = apple2::kDefaultStepLimit)
 {
-    apple2::VerifyRequest request;
-    request.program = program.data();
-    request.program_length = program.size();
-    request.image = image.data();
-    request.image_length = image.size();
-    request.load_address = load;
-    request.start_address = start;
+    apple2::VerifyRequest request = verify_request(program, image, load, start);
     request.step_limit = step_limit;
     return apple2::verify_program(request);
 }
