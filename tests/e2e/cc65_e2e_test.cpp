@@ -58,14 +58,22 @@ std::string missing_programs(bool required)
                              : "cl65 was not found when the tests were built");
 }
 
-TEST(Cc65, ItsAppleSingleProgramsUnpackTheirDataForkAt0803)
-{
-    if (programs_dir().empty()) {
-        if (all_tests_required()) {
-            FAIL() << missing_programs(true);
+// Each test skips, or fails when every test must run, without the programs.
+class Cc65 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (programs_dir().empty()) {
+            if (all_tests_required()) {
+                FAIL() << missing_programs(true);
+            }
+            GTEST_SKIP() << missing_programs(false);
         }
-        GTEST_SKIP() << missing_programs(false);
     }
+};
+
+TEST_F(Cc65, ItsAppleSingleProgramsUnpackTheirDataForkAt0803)
+{
     const fs::path dir = programs_dir();
     const auto header_length = static_cast<std::ptrdiff_t>(fixtures::kCc65AppleSingleHeader.size());
     for (const auto& program : kPrograms) {
@@ -155,14 +163,8 @@ std::vector<Form> disk_forms(const Bytes& fork, std::uint16_t load)
     return forms;
 }
 
-TEST(Cc65, EachProgramRunsWithoutAWarningInEveryFormAtItsAddress)
+TEST_F(Cc65, EachProgramRunsWithoutAWarningInEveryFormAtItsAddress)
 {
-    if (programs_dir().empty()) {
-        if (all_tests_required()) {
-            FAIL() << missing_programs(true);
-        }
-        GTEST_SKIP() << missing_programs(false);
-    }
     const fs::path dir = programs_dir();
     std::vector<std::pair<const char* const*, std::uint16_t>> programs;
     for (const auto& program : kPrograms) {
@@ -200,14 +202,8 @@ TEST(Cc65, EachProgramRunsWithoutAWarningInEveryFormAtItsAddress)
     }
 }
 
-TEST(Cc65, ItsSystemProgramLoadsAt2000)
+TEST_F(Cc65, ItsSystemProgramLoadsAt2000)
 {
-    if (programs_dir().empty()) {
-        if (all_tests_required()) {
-            FAIL() << missing_programs(true);
-        }
-        GTEST_SKIP() << missing_programs(false);
-    }
     const std::optional<Bytes> file = read_file(programs_dir() / kSystemProgram[0]);
     ASSERT_TRUE(file);
     ASSERT_GT(file->size(), fixtures::kCc65AppleSingleHeader.size());
@@ -253,14 +249,8 @@ TEST(Cc65, ItsSystemProgramLoadsAt2000)
     }
 }
 
-TEST(Cc65, ItsCProgramsNamedForTheAddressOfTheirHeaderAreToldTo0803)
+TEST_F(Cc65, ItsCProgramsNamedForTheAddressOfTheirHeaderAreToldTo0803)
 {
-    if (programs_dir().empty()) {
-        if (all_tests_required()) {
-            FAIL() << missing_programs(true);
-        }
-        GTEST_SKIP() << missing_programs(false);
-    }
     // The C programs' data fork, linked at 0803, named for 0800: their
     // start-up (LDX #$FF; TXS; JSR) runs three bytes off, and the follow
     // meets a BRK in the program's bytes, or an opcode the 65C02 does not
@@ -290,14 +280,8 @@ TEST(Cc65, ItsCProgramsNamedForTheAddressOfTheirHeaderAreToldTo0803)
     }
 }
 
-TEST(Cc65, ItsSystemProgramNamedForAnotherAddressIsToldTo2000)
+TEST_F(Cc65, ItsSystemProgramNamedForAnotherAddressIsToldTo2000)
 {
-    if (programs_dir().empty()) {
-        if (all_tests_required()) {
-            FAIL() << missing_programs(true);
-        }
-        GTEST_SKIP() << missing_programs(false);
-    }
     const std::optional<Bytes> file = read_file(programs_dir() / kSystemProgram[0]);
     ASSERT_TRUE(file);
     ASSERT_GT(file->size(), fixtures::kCc65AppleSingleHeader.size());
