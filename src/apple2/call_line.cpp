@@ -23,6 +23,8 @@
 #include "apple2/apple2_facts.h"
 #include "apple2/call_statement.h"
 #include "apple2/text.h"
+#include "texts/fill.h"
+#include "texts/message_catalogue.h"
 
 namespace apple2 {
 
@@ -85,30 +87,28 @@ std::string first_link_failure(const std::uint8_t* program, std::size_t length)
     if (length < 2 || program[1] != 0x00) {
         return std::string();
     }
-    return "the first BASIC line's link (" + hex4(program[0]) +
-           ") has the high byte 00, which ends the program before it runs";
+    return texts::fill(texts::kLinkEndsProgram, {hex4(program[0])});
 }
 
 std::string call_address_failure(const std::uint8_t* program, std::size_t length, const CallAddress& call)
 {
     if (call.kind == CallAddress::Kind::PlainMinus) {
-        return "the CALL line holds " + hex2(kPlainMinus) + " at " +
-               hex4(static_cast<std::uint16_t>(kApplesoftProgramStart + call.after)) +
-               ", which Applesoft does not read as minus (its token is " + hex2(kApplesoftMinusToken) + ")";
+        return texts::fill(texts::kPlainMinus,
+                           {hex2(kPlainMinus), hex4(static_cast<std::uint16_t>(kApplesoftProgramStart + call.after)),
+                            hex2(kApplesoftMinusToken)});
     }
     if (call.kind == CallAddress::Kind::NoDigits) {
-        return "the BASIC line has no address after CALL";
+        return texts::kNoCallAddress;
     }
     if (call.kind == CallAddress::Kind::OutOfRange) {
-        return "the CALL address " + call.written + " is out of range";
+        return texts::fill(texts::kCallOutOfRange, {call.written});
     }
     if (call.address < kApplesoftProgramStart || call.address >= kIoStart) {
-        return "the CALL address " + call.written + " (" + hex4(call.address) + ") is outside " +
-               hex4(kApplesoftProgramStart) + "-" + hex4(kIoStart - 1) + ", where the program is";
+        return texts::fill(texts::kCallOutsideProgram,
+                           {call.written, hex4(call.address), hex4(kApplesoftProgramStart), hex4(kIoStart - 1)});
     }
     if (!statement_ends_at(program, length, call.after)) {
-        return "the CALL address " + call.written +
-               " is followed by more than the end of its statement, which Applesoft would evaluate as part of it";
+        return texts::fill(texts::kCallFollowedByMore, {call.written});
     }
     return std::string();
 }

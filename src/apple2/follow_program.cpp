@@ -16,7 +16,9 @@
 // ROM's identification bytes) and follow_routines.h's (the monitor's and
 // Applesoft's routines, each an RTS with its effect). A JSR $BF00 is a call
 // of the ProDOS MLI: it returns past its call number and parameter list's
-// address with the carry clear and A at 00; QUIT ends the follow.
+// address with the carry clear and A at 00; QUIT ends the follow, and so do
+// READ and READ_BLOCK, after which the program runs on bytes from a file or
+// a disk that the model does not have.
 //
 // The follow stops, with nothing to say, where the program goes where it
 // cannot be followed: ROM code or reads not modelled, slot I/O, the language
@@ -28,8 +30,9 @@
 // that are neither the program's nor the machine's; a JMP (xxFF) whose
 // target only the NMOS 6502 takes from the program's bytes (the 65C02 reads
 // the pointer's high byte from the next page: the program may be for the
-// older machine); QUIT; an RTS back to the CALL after which Applesoft finds
-// the program's end; an instruction that jumps to itself; and the limit.
+// older machine); QUIT, READ and READ_BLOCK; an RTS back to the CALL after
+// which Applesoft finds the program's end; an instruction that jumps to
+// itself; and the limit.
 // A BRK is a stop too when the program set the monitor's BRK vector at
 // 03F0-03F1 (both bytes its own), and after kWorkBeforeBrk of its own
 // instructions: small programs end by breaking into the monitor.
@@ -45,6 +48,8 @@
 #include "apple2/follow_program.h"
 
 #include <array>
+#include <string>
+#include <utility>
 
 #include "apple2/apple2_facts.h"
 #include "apple2/follow_machine.h"
@@ -53,6 +58,8 @@
 #include "apple2/text.h"
 #include "common/compiler.h"
 #include "mos6502/cpu6502.h"
+#include "texts/fill.h"
+#include "texts/message_catalogue.h"
 
 namespace apple2 {
 
@@ -197,8 +204,6 @@ std::uint16_t stack_byte(std::uint8_t s, unsigned above)
     return static_cast<std::uint16_t>(kStackPage | ((s + above) & 0xFFu));
 }
 
-const char* const kQuestion = "is a header or a wrong load address left in the image?";
-
 class Follow {
 public:
     Follow(MachineAtEntry& machine, std::uint64_t limit)
@@ -222,20 +227,18 @@ private:
         report.modelled_calls = calls_;
         return report;
     }
-    FollowReport warned(FollowEnd end, const std::string& finding, const std::string& question = kQuestion) const
+    FollowReport warned(FollowEnd end, std::string warning) const
     {
         FollowReport report = ended(end);
-        report.finding = finding;
-        report.question = question;
-        report.warning = "once entered, the program " + finding + "; " + question;
+        report.warning = std::move(warning);
         return report;
     }
     FollowReport not_loaded() const
     {
-        return warned(FollowEnd::NotLoaded,
-                      "runs code at " + hex4(pc_) + ", where nothing was loaded (the image is at " +
-                          address_run(memory_.image_start(), memory_.image_end() - memory_.image_start()) + ")",
-                      "is the load address in its name right, or must something be loaded there first?");
+        return warned(
+            FollowEnd::NotLoaded,
+            texts::fill(texts::kFollowNothingLoaded,
+                        {hex4(pc_), address_run(memory_.image_start(), memory_.image_end() - memory_.image_start())}));
     }
     FollowReport machine_stop() const
     {
@@ -300,20 +303,19 @@ FollowReport Follow::basic_return() const
     if (line_ends && program_ends) {
         return ended(FollowEnd::ReturnToBasic);
     }
-    const std::string wrong = !line_ends && !program_ends ? hex4(txtptr) + " and " + hex4(link_high) + " no longer hold"
-                              : !line_ends                ? hex4(txtptr) + " no longer holds"
-                                                          : hex4(link_high) + " no longer holds";
+    const std::string wrong = !line_ends && !program_ends ? hex4(txtptr) + " and " + hex4(link_high)
+                              : !line_ends                ? hex4(txtptr)
+                                                          : hex4(link_high);
     return warned(FollowEnd::BasicEnd,
-                  "returns to BASIC with RTS, but " + wrong + " 00, where Applesoft reads on after the CALL",
-                  "end it with JMP $03D0, or leave " + hex4(txtptr) + " and " + hex4(link_high) + " at 00.");
+                  texts::fill(texts::kFollowReturnsToBasic,
+                              {wrong, !line_ends && !program_ends ? "hold" : "holds", hex4(txtptr), hex4(link_high)}));
 }
 
 // Code at D000-FFFF: a modelled routine, or the end of the follow.
 FollowReport Follow::rom_code()
 {
     if (pc_ >= kCpuVectors) {
-        return warned(FollowEnd::CpuVectors, "runs code at " + hex4(pc_) + ", among the 6502's vectors at " +
-                                                 hex4(kCpuVectors) + "-FFFF, which are never code");
+        return warned(FollowEnd::CpuVectors, texts::fill(texts::kFollowCpuVectors, {hex4(pc_), hex4(kCpuVectors)}));
     }
     if (bus_.card_ram_read()) {
         return ended(FollowEnd::LanguageCard);
@@ -355,10 +357,12 @@ FollowReport Follow::mli_call()
     }
     const int wanted = mli_parameter_count(number);
     if (wanted >= 0 && bus_.programs(list) && memory_.peek(list) != wanted) {
-        return warned(FollowEnd::MliCount, "calls ProDOS (JSR $BF00 at " + hex4(pc_) + ") with call " + hex2(number) +
-                                               " and a parameter list at " + hex4(list) + " whose count is " +
-                                               std::to_string(memory_.peek(list)) + ", where that call takes " +
-                                               std::to_string(wanted));
+        return warned(FollowEnd::MliCount, texts::fill(texts::kFollowMliCount,
+                                                       {hex4(pc_), hex2(number), hex4(list),
+                                                        std::to_string(memory_.peek(list)), std::to_string(wanted)}));
+    }
+    if (number == kMliRead || number == kMliReadBlock) {
+        return ended(FollowEnd::MliRead);
     }
     cpu_.pc = static_cast<std::uint16_t>(pc_ + 6);
     cpu_.a = 0;
@@ -410,13 +414,9 @@ FollowReport Follow::run()
                 }
                 return at(cpu, pc, count, own)
                     .warned(FollowEnd::Undefined,
-                            "reaches the opcode " + hex2(opcode) + " at " + hex4(pc) +
-                                (info.kind == OpcodeKind::Jam
-                                     ? ", which neither the 6502 nor the 65C02 defines"
-                                     : ", which only the NMOS 6502 runs (undocumented) and the 65C02 does not have"),
-                            info.kind == OpcodeKind::Jam ? kQuestion
-                                                         : "is a header or a wrong load address left in the image, "
-                                                           "or is the program only for the older machine?");
+                            texts::fill(info.kind == OpcodeKind::Jam ? texts::kFollowUndefinedOpcode
+                                                                     : texts::kFollowNmosOpcode,
+                                        {hex2(opcode), hex4(pc)}));
             case OpcodeKind::Brk:
                 if (!programs) {
                     return at(cpu, pc, count, own).not_loaded();
@@ -431,8 +431,10 @@ FollowReport Follow::run()
                     return at(cpu, pc, count, own).ended(FollowEnd::Vector);
                 }
                 return at(cpu, pc, count, own)
-                    .warned(FollowEnd::Brk, "reaches BRK at " + hex4(pc) + " after " + std::to_string(count) +
-                                                (count == 1 ? " instruction" : " instructions"));
+                    .warned(FollowEnd::Brk,
+                            texts::fill(
+                                texts::kFollowBrk,
+                                {hex4(pc), std::to_string(count) + (count == 1 ? " instruction" : " instructions")}));
             case OpcodeKind::JmpIndirect: {
                 const std::uint16_t pointer = word_at(memory_, static_cast<std::uint16_t>(pc + 1));
                 // The 65C02's target: a pointer at xxFF takes its high byte
@@ -447,9 +449,8 @@ FollowReport Follow::run()
                             return at(cpu, pc, count, own).not_loaded();
                         }
                         return at(cpu, pc, count, own)
-                            .warned(FollowEnd::ZeroPagePointer, "jumps through the pointer at " + hex4(pointer) +
-                                                                    ", which nothing set in full (JMP ($" +
-                                                                    hex4(pointer) + ") at " + hex4(pc) + ")");
+                            .warned(FollowEnd::ZeroPagePointer, texts::fill(texts::kFollowZeroPagePointer,
+                                                                            {hex4(pointer), hex4(pointer), hex4(pc)}));
                     }
                     return at(cpu, pc, count, own).ended(FollowEnd::Vector);
                 }

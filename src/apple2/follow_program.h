@@ -6,7 +6,7 @@
 // moments, to notice an image that is no program that can start there (a
 // wrong load address in the file's name, a header left in the image). It
 // only warns: what it cannot see (DOS 3.3, slot I/O, the language card's
-// RAM, anything after QUIT) it does not judge.
+// RAM, what ProDOS reads, anything after QUIT) it does not judge.
 #ifndef TAILPACK_APPLE2_FOLLOW_PROGRAM_H
 #define TAILPACK_APPLE2_FOLLOW_PROGRAM_H
 
@@ -38,6 +38,7 @@ enum class FollowEnd {
                     // nor the machine's, JMP (xxFF) whose target only the NMOS 6502 takes from the
                     // program's bytes, or an early BRK once the program has set the BRK vector at 03F0
     Quit,           // the ProDOS MLI's QUIT
+    MliRead,        // the ProDOS MLI's READ or READ_BLOCK, which fill memory from a file or a disk
     ReturnToBasic,  // RTS back to the CALL, with Applesoft finding the program's end after it
     SelfJump,       // an instruction that jumps to itself
     Limit,          // the limit of instructions
@@ -59,11 +60,9 @@ struct FollowReport {
     std::uint64_t own_instructions = 0;  // of those, the program's own
     std::uint64_t modelled_calls = 0;    // calls of output routines and of the ProDOS MLI that the model made
     std::uint16_t pc = 0;                // of the instruction it ended at
-    // For a warning: what the program does ("runs code at 2000, where
-    // nothing was loaded (the image is at 0C00-0C02)"), the question after
-    // it, and the whole line, without "WARNING: ".
-    std::string finding;
-    std::string question;
+    // For a warning: the whole line, without "WARNING: ", its last "; "
+    // before the question it asks ("... where nothing was loaded (the image
+    // is at 0C00-0C02); is the load address in its name right, ...?").
     std::string warning;
 };
 

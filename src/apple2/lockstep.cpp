@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "apple2/text.h"
+#include "texts/fill.h"
+#include "texts/message_catalogue.h"
 
 namespace apple2 {
 
@@ -76,7 +78,7 @@ Turn take_turn(Side& side, std::uint16_t entry, std::uint64_t step_limit)
 
 std::string written(const Write& write)
 {
-    return hex2(write.value) + " to " + hex4(write.address);
+    return texts::fill(texts::kPartingWrite, {hex2(write.value), hex4(write.address)});
 }
 
 // The same write in both runs: the same value to the same address, or to
@@ -97,17 +99,17 @@ std::string writes_part(const NotingBus& one, const NotingBus& other, const RunN
         if (by_one && by_other && same_write(one.writes[index], other.writes[index])) {
             continue;
         }
-        const std::string first = std::string(names.one) + " writes ";
         if (!by_other) {
-            return first + written(one.writes[index]) + ", " + names.other + " nothing";
+            return texts::fill(texts::kPartingWritesOnly, {names.one, written(one.writes[index]), names.other});
         }
         if (!by_one) {
-            return first + "nothing, " + names.other + " " + written(other.writes[index]);
+            return texts::fill(texts::kPartingWritesNothing, {names.one, names.other, written(other.writes[index])});
         }
         const Write& mine = one.writes[index];
         const Write& theirs = other.writes[index];
-        return first + written(mine) + ", " + names.other + " " +
-               (mine.address == theirs.address ? hex2(theirs.value) : written(theirs));
+        return texts::fill(texts::kPartingWrites,
+                           {names.one, written(mine), names.other,
+                            mine.address == theirs.address ? hex2(theirs.value) : written(theirs)});
     }
     return std::string();
 }
@@ -126,25 +128,27 @@ std::string where_runs_part(MachineAtCall& one, mos6502::Model one_model, Machin
         if (turn_one == Turn::Stopped || turn_other == Turn::Stopped) {
             return std::string();  // where one ends, the other goes on at the same place
         }
-        const std::string where = "at " + hex4(at) + " ";
         if (turn_one != turn_other) {
             const bool one_cannot = turn_one == Turn::Undefined;
             const Side& stuck = sides[one_cannot ? 0 : 1];
             const Side& going = sides[one_cannot ? 1 : 0];
-            return where + (one_cannot ? names.one : names.other) + " cannot run the opcode " +
-                   hex2(stuck.machine.memory->peek(at)) + ", " + (one_cannot ? names.other : names.one) +
-                   " goes on at " + hex4(going.machine.cpu.pc);
+            return texts::fill(
+                texts::kPartingAt,
+                {hex4(at), texts::fill(texts::kPartingCannotRun,
+                                       {one_cannot ? names.one : names.other, hex2(stuck.machine.memory->peek(at)),
+                                        one_cannot ? names.other : names.one, hex4(going.machine.cpu.pc)})});
         }
         if (turn_one == Turn::Undefined) {
             return std::string();
         }
         const std::string writes = writes_part(sides[0].bus, sides[1].bus, names);
         if (!writes.empty()) {
-            return where + writes;
+            return texts::fill(texts::kPartingAt, {hex4(at), writes});
         }
         if (one.cpu.pc != other.cpu.pc) {
-            return where + names.one + " goes on at " + hex4(one.cpu.pc) + ", " + names.other + " at " +
-                   hex4(other.cpu.pc);
+            return texts::fill(texts::kPartingAt,
+                               {hex4(at), texts::fill(texts::kPartingGoesOn,
+                                                      {names.one, hex4(one.cpu.pc), names.other, hex4(other.cpu.pc)})});
         }
     }
 }

@@ -3,6 +3,8 @@
 
 #include "apple2/apple2_facts.h"
 #include "apple2/text.h"
+#include "texts/fill.h"
+#include "texts/message_catalogue.h"
 
 namespace apple2 {
 
@@ -17,19 +19,14 @@ const char* region_name(std::uint16_t address)
 
 std::string stop_reason(const StopPoint& at, std::uint16_t entry, std::uint64_t step_limit)
 {
-    const std::string before = " before reaching " + hex4(entry);
     switch (at.stop) {
     case Stop::AtEntry:
     case Stop::PassedEntry: break;
-    case Stop::OutOfRam:
-        return std::string("the unpacker ran into ") + region_name(at.pc) + " at " + hex4(at.pc) + before;
-    case Stop::Brk: return "the unpacker hit BRK at " + hex4(at.pc) + before;
-    case Stop::Undocumented:
-        return "the unpacker hit undocumented opcode " + hex2(at.opcode) + " at " + hex4(at.pc) + before;
-    case Stop::EndlessLoop: return "the unpacker loops forever at " + hex4(at.pc) + " without reaching " + hex4(entry);
-    case Stop::StepLimit:
-        return "the unpacker did not reach " + hex4(entry) + " within " + std::to_string(step_limit) +
-               " instructions (PC at " + hex4(at.pc) + ")";
+    case Stop::OutOfRam: return texts::fill(texts::kRanInto, {region_name(at.pc), hex4(at.pc), hex4(entry)});
+    case Stop::Brk: return texts::fill(texts::kHitBrk, {hex4(at.pc), hex4(entry)});
+    case Stop::Undocumented: return texts::fill(texts::kHitUndocumented, {hex2(at.opcode), hex4(at.pc), hex4(entry)});
+    case Stop::EndlessLoop: return texts::fill(texts::kLoopsForever, {hex4(at.pc), hex4(entry)});
+    case Stop::StepLimit: return texts::fill(texts::kStepLimit, {hex4(entry), std::to_string(step_limit), hex4(at.pc)});
     }
     return std::string();
 }
@@ -38,10 +35,10 @@ std::string hazard_reason(const MemoryMap& memory)
 {
     const Hazard& hazard = memory.first_hazard();
     const std::uint64_t count = memory.hazard_count();
-    return std::string("the unpacker ") + (hazard.access == Access::Write ? "wrote to " : "read from ") +
-           (hazard.region == Region::Io ? "I/O" : "ROM") + " at " + hex4(hazard.address) + " (instruction at " +
-           hex4(hazard.instruction_pc) + "); " + std::to_string(count) + (count == 1 ? " access" : " accesses") +
-           " to C000-FFFF in all";
+    return texts::fill(texts::kHazard,
+                       {hazard.access == Access::Write ? "wrote to" : "read from",
+                        hazard.region == Region::Io ? "I/O" : "ROM", hex4(hazard.address), hex4(hazard.instruction_pc),
+                        std::to_string(count) + (count == 1 ? " access" : " accesses")});
 }
 
 std::string compare_image(const std::uint8_t* image, std::size_t image_length, std::uint16_t load_address,
@@ -71,23 +68,26 @@ std::string compare_image(const std::uint8_t* image, std::size_t image_length, s
     if (differing == 0) {
         return std::string();
     }
-    return std::to_string(differing) + " of " + std::to_string(image_length) +
-           " unpacked bytes differ from the image, the first at " + hex4(static_cast<unsigned>(first_address)) +
-           " (expected " + hex2(expected) + ", found " + hex2(found) + ")";
+    return texts::fill(texts::kBytesDiffer, {std::to_string(differing), std::to_string(image_length),
+                                             hex4(static_cast<unsigned>(first_address)), hex2(expected), hex2(found)});
 }
 
-std::string bytes_at(const StrayWrites& writes)
+std::string address_runs(const std::vector<std::pair<std::uint16_t, std::uint16_t>>& runs)
 {
-    constexpr std::size_t kRangesShown = 8;
-    std::string text = byte_count(writes.count) + " at ";
-    for (std::size_t index = 0; index < writes.ranges.size() && index < kRangesShown; ++index) {
-        const auto& range = writes.ranges[index];
-        text += (index == 0 ? "" : ", ") + address_run(range.first, range.second - range.first + 1u);
+    constexpr std::size_t kRunsShown = 8;
+    std::string text;
+    for (std::size_t index = 0; index < runs.size() && index < kRunsShown; ++index) {
+        text += (index == 0 ? "" : ", ") + address_run(runs[index].first, runs[index].second - runs[index].first + 1u);
     }
-    if (writes.ranges.size() > kRangesShown) {
-        text += " and " + std::to_string(writes.ranges.size() - kRangesShown) + " more ranges";
+    if (runs.size() > kRunsShown) {
+        return texts::fill(texts::kMoreRanges, {text, std::to_string(runs.size() - kRunsShown)});
     }
     return text;
+}
+
+std::string stray_writes(const char* format, const StrayWrites& writes)
+{
+    return texts::fill(format, {byte_count(writes.count), address_runs(writes.ranges)});
 }
 
 }  // namespace apple2

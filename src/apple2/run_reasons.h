@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "apple2/memory_map.h"
 #include "apple2/run_to_entry.h"
@@ -24,9 +26,14 @@ std::string hazard_reason(const MemoryMap& memory);
 std::string compare_image(const std::uint8_t* image, std::size_t image_length, std::uint16_t load_address,
                           const MemoryMap& memory);
 
-// "3 bytes at 4040-4042", "1 byte at 0400", "5 bytes at 0400-0401, 0600-0602";
-// the first eight runs of bytes, then how many more.
-std::string bytes_at(const StrayWrites& writes);
+// Runs of bytes, first and last: "4040-4042", "0400-0401, 0600-0602"; the
+// first eight, then how many more.
+std::string address_runs(const std::vector<std::pair<std::uint16_t, std::uint16_t>>& runs);
+
+// A text of the catalogue about stray writes (texts::kWrotePastImage,
+// texts::kWroteBelowImage) with their count and runs filled in: "3 bytes"
+// and "4040-4042", "1 byte" and "0400".
+std::string stray_writes(const char* format, const StrayWrites& writes);
 
 }  // namespace apple2
 

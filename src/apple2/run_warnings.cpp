@@ -7,6 +7,8 @@
 #include "apple2/apple2_facts.h"
 #include "apple2/run_reasons.h"
 #include "apple2/text.h"
+#include "texts/fill.h"
+#include "texts/message_catalogue.h"
 
 namespace apple2 {
 
@@ -49,24 +51,23 @@ std::vector<std::string> warnings_of(const VerifyRequest& request, const RunResu
         return warnings;
     }
     if (request.program_length > kLargestBasicSystemProgram) {
-        warnings.push_back("the program of " + std::to_string(request.program_length) +
-                           " bytes will not load under BASIC.SYSTEM, whose HIMEM is " + hex4(kBasicSystemHimem) +
-                           " (at most " + std::to_string(kLargestBasicSystemProgram) + " bytes)");
+        warnings.push_back(
+            texts::fill(texts::kBasicSystemHimem, {std::to_string(request.program_length), hex4(kBasicSystemHimem),
+                                                   std::to_string(kLargestBasicSystemProgram)}));
     }
     for (std::size_t group = 0; group < kZeroPageHookGroups; ++group) {
         if (hooks[group].happened) {
-            warnings.push_back(std::string("the unpacker wrote to ") + kZeroPageHooks[group].name + " at " +
-                               hex4(hooks[group].address));
+            warnings.push_back(texts::fill(kZeroPageHooks[group].warning, {hex4(hooks[group].address)}));
         }
     }
     if (vector_write.happened) {
-        warnings.push_back("the unpacker wrote to the page-3 vectors at " + hex4(vector_write.address));
+        warnings.push_back(texts::fill(texts::kWrotePage3Vectors, {hex4(vector_write.address)}));
     }
     if (global_page_write.happened) {
-        warnings.push_back("the unpacker wrote to the ProDOS global page at " + hex4(global_page_write.address));
+        warnings.push_back(texts::fill(texts::kWroteGlobalPage, {hex4(global_page_write.address)}));
     }
     if (stray_below.count != 0) {
-        warnings.push_back("the unpacker also wrote " + bytes_at(stray_below) + " below the image");
+        warnings.push_back(stray_writes(texts::kWroteBelowImage, stray_below));
     }
     return warnings;
 }

@@ -20,6 +20,8 @@
 
 #include "apple2/apple2_facts.h"
 #include "apple2/text.h"
+#include "texts/fill.h"
+#include "texts/message_catalogue.h"
 
 namespace apple2 {
 
@@ -122,8 +124,7 @@ std::string warning_with_suggestion(const std::string& warning, std::uint16_t ta
 {
     const std::string address = hex4(tail_address);
     const std::size_t question = warning.rfind("; ");
-    return warning.substr(0, question) + "; it runs without this at " + address + ": is its tail #" + type_digits +
-           address + "?";
+    return texts::fill(texts::kFollowRunsAt, {warning.substr(0, question), address, type_digits, address});
 }
 
 }  // namespace apple2

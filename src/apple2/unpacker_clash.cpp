@@ -4,7 +4,10 @@
 
 #include <utility>
 
+#include "apple2/run_reasons.h"
 #include "apple2/text.h"
+#include "texts/fill.h"
+#include "texts/message_catalogue.h"
 
 namespace apple2 {
 
@@ -21,20 +24,6 @@ const char* part_name(UnpackerPart part)
     return "";
 }
 
-// "0334-0341", "009E-009F, 00A7": the first eight runs, then how many more.
-std::string runs_text(const std::vector<std::pair<std::uint16_t, std::uint16_t>>& runs)
-{
-    constexpr std::size_t kRunsShown = 8;
-    std::string text;
-    for (std::size_t index = 0; index < runs.size() && index < kRunsShown; ++index) {
-        text += (index == 0 ? "" : ", ") + address_run(runs[index].first, runs[index].second - runs[index].first + 1u);
-    }
-    if (runs.size() > kRunsShown) {
-        text += " and " + std::to_string(runs.size() - kRunsShown) + " more ranges";
-    }
-    return text;
-}
-
 }  // namespace
 
 std::vector<std::string> unpacker_overlap_warnings(std::uint16_t start, std::size_t length)
@@ -43,10 +32,10 @@ std::vector<std::string> unpacker_overlap_warnings(std::uint16_t start, std::siz
     const std::uint64_t end = start + static_cast<std::uint64_t>(length);  // one past the last byte
     for (const UnpackerArea& area : kUnpackerAreas) {
         if (start <= area.last && end > area.first) {
-            warnings.push_back("the image (" + address_run(start, length) + ") overlaps " +
-                               address_run(area.first, area.last - area.first + 1u) +
-                               ", where exomizer's unpacker keeps its " + part_name(area.part) +
-                               "; the check will tell whether it still works.");
+            warnings.push_back(
+                texts::fill(texts::kOverlapsUnpacker,
+                            {address_run(start, length), address_run(area.first, area.last - area.first + 1u),
+                             part_name(area.part)}));
         }
     }
     return warnings;
@@ -70,9 +59,8 @@ std::vector<std::string> unpacker_clash_lines(const MemoryMap& memory)
             }
         }
         if (!runs.empty()) {
-            lines.push_back("The image (" + address_run(memory.image_start(), length) + ") covers " + runs_text(runs) +
-                            ", where the unpacker keeps its own " + part_name(area.part) +
-                            "; exomizer's unpacker cannot rebuild a program that loads there.");
+            lines.push_back(texts::fill(texts::kCoversUnpacker, {address_run(memory.image_start(), length),
+                                                                 address_runs(runs), part_name(area.part)}));
         }
     }
     return lines;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "apple2/memory_map.h"
+#include "mos6502/cpu6502.h"
 
 namespace apple2 {
 
@@ -32,8 +33,8 @@ struct UnpackerArea {
 };
 
 constexpr std::array<UnpackerArea, 3> kUnpackerAreas = {{
-    {0x0000, 0x00FF, UnpackerPart::Variables},
-    {0x0100, 0x01FF, UnpackerPart::Code},
+    {0x0000, mos6502::kStackPage - 1, UnpackerPart::Variables},  // the zero page, below the stack page
+    {mos6502::kStackPage, mos6502::kStackPageEnd - 1, UnpackerPart::Code},
     {0x0334, 0x03CF, UnpackerPart::Table},
 }};
 
@@ -42,9 +43,9 @@ constexpr std::array<UnpackerArea, 3> kUnpackerAreas = {{
 std::vector<std::string> unpacker_overlap_warnings(std::uint16_t start, std::size_t length);
 
 // The lines that name the bytes of the image that the unpacker used as its
-// own work RAM in the run `memory` holds (a value of its own written there
-// before the image's byte), one for each part, in address order; none when
-// it used none.
+// own work RAM in the run `memory` holds (written there before the image's
+// byte came, MemoryMap::held_own_value), one for each part, in address
+// order; none when it used none.
 std::vector<std::string> unpacker_clash_lines(const MemoryMap& memory);
 
 }  // namespace apple2

@@ -32,6 +32,7 @@
 #include "apple2/run_to_entry.h"
 #include "apple2/unpacker_clash.h"
 #include "mos6502/cpu6502.h"
+#include "texts/message_catalogue.h"
 
 namespace apple2 {
 
@@ -64,7 +65,7 @@ RunResult judge_at_entry(const VerifyRequest& request, const MemoryMap& memory, 
         // A program built from a larger image than this one.
         const StrayWrites past = stray_writes_past(memory, request.program_length);
         if (past.count != 0) {
-            result.failure = "the unpacker also wrote " + bytes_at(past) + " past the image";
+            result.failure = stray_writes(texts::kWrotePastImage, past);
         }
     }
     return result;

@@ -30,6 +30,8 @@
 #include "apple2/run_warnings.h"
 #include "apple2/text.h"
 #include "apple2/unpacker_run.h"
+#include "texts/fill.h"
+#include "texts/message_catalogue.h"
 
 namespace apple2 {
 
@@ -68,11 +70,9 @@ std::string parting_reason(const VerifyRequest& request, const CallAddress& call
         where_runs_part(one_machine, one.model, other_machine, other.model, request.start_address, request.step_limit,
                         cpu_mattered ? RunNames{"the 6502", "the 65C02"} : RunNames{"one run", "the other"});
     if (where.empty()) {
-        return second_result.failure + " in the second run (65C02, other free RAM and registers)";
+        return texts::fill(texts::kInSecondRun, {second_result.failure});
     }
-    return (cpu_mattered ? "the unpacker runs differently on the 65C02 (enhanced Apple IIe, IIc): "
-                         : "the unpacker's result depends on what memory or registers held before it ran: ") +
-           where;
+    return texts::fill(cpu_mattered ? texts::kRunsDifferentlyOn65C02 : texts::kDependsOnMemory, {where});
 }
 
 }  // namespace

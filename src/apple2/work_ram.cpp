@@ -7,6 +7,7 @@
 #include "apple2/apple2_facts.h"
 #include "apple2/system_entry_points.h"
 #include "mos6502/cpu6502.h"
+#include "texts/message_catalogue.h"
 
 namespace apple2 {
 
@@ -58,11 +59,11 @@ StrayWrites stray_writes(const MemoryMap& memory, const WorkRam& work_ram, std::
 }  // namespace
 
 const std::array<ZeroPageHooks, kZeroPageHookGroups> kZeroPageHooks = {{
-    {kWndLft, kWndBtm + 1, "the text window"},
-    {kCh, kCv + 1, "the cursor (CH, CV)"},
-    {kBasl, kBasl + 2, "the text line's base (BASL, BASH)"},
-    {kInvFlg, kInvFlg + 1, "the text mode (INVFLG)"},
-    {kCsw, kKsw + 2, "the output and input hooks (CSW, KSW)"},
+    {kWndLft, kWndBtm + 1, texts::kWroteTextWindow},
+    {kCh, kCv + 1, texts::kWroteCursor},
+    {kBasl, kBasl + 2, texts::kWroteTextBase},
+    {kInvFlg, kInvFlg + 1, texts::kWroteTextMode},
+    {kCsw, kKsw + 2, texts::kWroteHooks},
 }};
 
 HookWrites hook_writes(const MemoryMap& memory)

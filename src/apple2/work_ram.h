@@ -56,8 +56,8 @@ WorkRam unpacker_work_ram(std::uint16_t image_start, std::size_t program_length)
 // 0000). The real unpackers write none of them.
 struct ZeroPageHooks {
     std::uint16_t first = 0;
-    std::uint16_t end = 0;  // one past the last byte
-    const char* name = "";  // as the warning names the group
+    std::uint16_t end = 0;     // one past the last byte
+    const char* warning = "";  // its warning in the catalogue, with "%s" for the first byte written
 };
 
 constexpr std::size_t kZeroPageHookGroups = 5;

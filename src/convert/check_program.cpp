@@ -19,6 +19,7 @@
 #include "convert/messages.h"
 #include "convert/suggest_tail_address.h"
 #include "mos6502/cpu6502.h"
+#include "texts/fill.h"
 #include "texts/message_catalogue.h"
 
 namespace tailpack {
@@ -55,8 +56,7 @@ std::string entry_brk_warning(const PlacedImage& image)
     if (staged_bytes(image).data[staged.start_address - staged.load_address] != mos6502::kBrkOpcode) {
         return std::string();
     }
-    return "the program begins with BRK (00) at " + apple2::hex(staged.start_address, 4) +
-           ": it would break into the monitor at once; is a header or a wrong load address left in the image?";
+    return texts::fill(texts::kEntryBrk, {apple2::hex(staged.start_address, 4)});
 }
 
 ExitStatus check_program(const ConvertedProgram& program, const PlacedImage& image)
@@ -106,11 +106,10 @@ ExitStatus check_program(const ConvertedProgram& program, const PlacedImage& ima
             warning("%s", follow_warning(follow, at_entry, image).c_str());
         }
     }
-    // "4093 bytes at 0803-17FF", "1 byte at 0800", "0 bytes at 0800".
-    const std::string where =
-        apple2::byte_count(staged.data_length) + " at " + apple2::address_run(staged.load_address, staged.data_length);
-    progress(texts::kVerified, where.c_str(), staged.start_address, static_cast<unsigned long long>(report.cycles),
-             seconds_on_apple2(report.cycles).c_str());
+    // "4093 bytes" at "0803-17FF", "1 byte" at "0800", "0 bytes" at "0800".
+    progress(texts::kVerified, apple2::byte_count(staged.data_length).c_str(),
+             apple2::address_run(staged.load_address, staged.data_length).c_str(), staged.start_address,
+             static_cast<unsigned long long>(report.cycles), seconds_on_apple2(report.cycles).c_str());
     return StatusOk;
 }
 

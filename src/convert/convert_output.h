@@ -24,9 +24,7 @@ ConvertedProgram convert_output(ImageBuffer data);
 
 // Before the cruncher runs: whether the system allows the output name (see
 // platform::is_valid_file_name) and its folder takes new files. When not,
-// the system's error for the output name, and a word on the
-// upper-casing where the folder as given is there and the upper-cased one
-// is not; StatusOutputCreate.
+// the system's error for the output name, and StatusOutputCreate.
 ExitStatus check_output_folder(const RunSettings& settings);
 
 // Writes the program under the output name: into a new file of its own in

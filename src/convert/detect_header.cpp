@@ -36,6 +36,8 @@
 #include "apple2/apple2_facts.h"
 #include "apple2/text.h"
 #include "convert/detect_header.h"
+#include "texts/fill.h"
+#include "texts/message_catalogue.h"
 
 namespace tailpack {
 
@@ -163,14 +165,11 @@ using apple2::hex;
 // does not read, packed as it is.
 std::string other_version_warning(const SourceHeader& header, std::uint16_t load_address)
 {
-    std::string text = "the source is an AppleSingle file (cc65's default output for the Apple II), not a raw "
-                       "image:\n         its header would be unpacked at " +
-                       hex(load_address, 4) + " as part of the program.";
     if (!header.has_data_fork) {
-        return text + " It has no data fork.";
+        return texts::fill(texts::kAppleSingleOtherVersionNoFork, {hex(load_address, 4)});
     }
-    return text + " Its data fork is " + byte_count(header.data_fork_length) + " at offset " +
-           std::to_string(header.data_fork_offset) + ".";
+    return texts::fill(texts::kAppleSingleOtherVersion, {hex(load_address, 4), byte_count(header.data_fork_length),
+                                                         std::to_string(header.data_fork_offset)});
 }
 
 // Whether the ProDOS entry describes a ProDOS file at all.
@@ -185,42 +184,37 @@ SourceImage locate_data_fork(const SourceHeader& header, std::uint16_t load_addr
     SourceImage image;
     if (!header.has_data_fork) {
         image.usable = false;
-        image.error = source_path + ": the AppleSingle file has no data fork.";
+        image.error = texts::fill(texts::kAppleSingleNoDataFork, {source_path});
         return image;
     }
     const bool described = describes_prodos_file(header);
-    const std::string says = ", but its name says " + hex(load_address, 4) + "; ";
     const std::optional<ProdosTail> tail = tail_of_prodos_entry(header);
     if (tail && tail->load_address != load_address) {
         image.usable = false;
-        image.error =
-            source_path + ": the AppleSingle file " +
-            (tail->file_type == apple2::kProdosSystemType ? "is a ProDOS SYSTEM program (type FF), which loads at "
-                                                          : "loads at ") +
-            hex(tail->load_address, 4) + says + "its tail should be #" + hex(tail->file_type, 2) +
-            hex(tail->load_address, 4) + ".";
+        image.error = texts::fill(tail->file_type == apple2::kProdosSystemType ? texts::kAppleSingleSystemElsewhere
+                                                                               : texts::kAppleSingleLoadsElsewhere,
+                                  {source_path, hex(tail->load_address, 4), hex(load_address, 4),
+                                   hex(tail->file_type, 2), hex(tail->load_address, 4)});
         return image;
     }
     if (described && header.file_type == apple2::kProdosBinType && !tail) {
         image.usable = false;
-        image.error = source_path + ": the AppleSingle file loads at " + hex(header.aux_type, 4) + says +
-                      "no tail can load it there, the highest address is " + hex(apple2::kHighestLoadAddress, 4) + ".";
+        image.error =
+            texts::fill(texts::kAppleSingleTooHigh, {source_path, hex(header.aux_type, 4), hex(load_address, 4),
+                                                     hex(apple2::kHighestLoadAddress, 4)});
         return image;
     }
     if (header.has_prodos_info && !described) {
-        image.warning = "the AppleSingle file's ProDOS entry gives type " + hex(header.file_type, 4) +
-                        " and aux type " + hex(header.aux_type, 8) +
-                        ", which no ProDOS file has; its address is not checked.";
+        image.warning = texts::fill(texts::kAppleSingleNoFile, {hex(header.file_type, 4), hex(header.aux_type, 8)});
     } else if (described && header.file_type != apple2::kProdosBinType) {
-        image.warning = "the AppleSingle file's ProDOS type is " + hex(header.file_type, 2) + ", not 06 (BIN).";
+        image.warning = texts::fill(texts::kAppleSingleNotBin, {hex(header.file_type, 2)});
     }
     image.offset = header.data_fork_offset;
     image.length = header.data_fork_length;
-    image.progress = "Found an AppleSingle file: packing its data fork of " + byte_count(image.length);
-    if (described) {
-        image.progress += " (ProDOS type " + hex(header.file_type, 2) + ", aux type " + hex(header.aux_type, 4) + ")";
-    }
-    image.progress += ".";
+    image.progress = described
+                         ? texts::fill(texts::kFoundDataForkWithType,
+                                       {byte_count(image.length), hex(header.file_type, 2), hex(header.aux_type, 4)})
+                         : texts::fill(texts::kFoundDataFork, {byte_count(image.length)});
     return image;
 }
 
@@ -228,12 +222,11 @@ SourceImage locate_data_fork(const SourceHeader& header, std::uint16_t load_addr
 // 68 bytes after those, the rest of its last sector, are left out."
 std::string dos33_progress(std::size_t length, std::size_t left_out)
 {
-    std::string text = "Found a DOS 3.3 binary file header: packing the " + byte_count(length) + " after it";
     if (left_out == 0) {
-        return text + ".";
+        return texts::fill(texts::kFoundDos33Header, {byte_count(length)});
     }
-    return text + "; the " + byte_count(left_out) + " after those, the rest of its last sector, " +
-           (left_out == 1 ? "is" : "are") + " left out.";
+    return texts::fill(left_out == 1 ? texts::kFoundDos33HeaderByteLeftOut : texts::kFoundDos33HeaderLeftOut,
+                       {byte_count(length), byte_count(left_out)});
 }
 
 // The warning for a raw image that begins as a DOS 3.3 binary file for
@@ -245,15 +238,15 @@ std::string dos33_elsewhere_warning(const SourceHeader& header)
         return std::string();
     }
     const std::string address = hex(header.dos33_elsewhere_address, 4);
-    return "the file begins with a DOS 3.3 binary header for " + address + " (" + byte_count(length) +
-           "); if it is one, its tail should be #" + hex(apple2::kProdosBinType, 2) + address + ".";
+    return texts::fill(texts::kDos33HeaderElsewhere,
+                       {address, byte_count(length), hex(apple2::kProdosBinType, 2), address});
 }
 
 }  // namespace
 
-std::string image_too_large(const std::string& what)
+std::string image_too_large(const char* format, const std::string& source_path, unsigned long long length)
 {
-    return what + "; at most " + std::to_string(apple2::kLargestImage) + " fit in Apple II memory below C000.";
+    return texts::fill(format, {source_path, std::to_string(length), std::to_string(apple2::kLargestImage)});
 }
 
 std::optional<ProdosTail> tail_of_prodos_entry(const SourceHeader& header)
@@ -283,8 +276,7 @@ std::string missing_tail_hint(const ImageBuffer& file, const std::string& source
     }
     const std::string type = hex(tail->file_type, 2);
     const std::string address = hex(tail->load_address, 4);
-    return source_path + " is an AppleSingle file of ProDOS type " + type + " that loads at " + address + ": name it " +
-           source_path + "#" + type + address + ".";
+    return texts::fill(texts::kAppleSingleNameIt, {source_path, type, address, source_path, type, address});
 }
 
 SourceHeader detect_header(const ImageBuffer& file, std::uint16_t load_address)
@@ -301,17 +293,16 @@ SourceImage locate_image(const SourceHeader& header, std::size_t file_size, std:
 {
     SourceImage image;
     image.length = file_size;
-    std::string too_large = "Source image '" + source_path + "' is " + std::to_string(file_size) + " bytes";
+    const char* too_large = texts::kSourceTooLarge;
     switch (header.kind) {
     case HeaderKind::None: image.warning = dos33_elsewhere_warning(header); break;
     case HeaderKind::AppleSingle:
         image = locate_data_fork(header, load_address, source_path);
-        too_large = "Source image '" + source_path + "' is an AppleSingle file whose data fork is " +
-                    std::to_string(image.length) + " bytes";
+        too_large = texts::kDataForkTooLarge;
         break;
     case HeaderKind::AppleSingleCutShort:
         image.usable = false;
-        image.error = source_path + ": the AppleSingle file is cut short: its entries run past its end.";
+        image.error = texts::fill(texts::kAppleSingleCutShort, {source_path});
         break;
     case HeaderKind::AppleSingleOtherVersion: image.warning = other_version_warning(header, load_address); break;
     case HeaderKind::Dos33Binary:
@@ -320,13 +311,12 @@ SourceImage locate_image(const SourceHeader& header, std::size_t file_size, std:
         image.progress = dos33_progress(image.length, file_size > kDos33HeaderLength + image.length
                                                           ? file_size - kDos33HeaderLength - image.length
                                                           : 0);
-        too_large =
-            "Source image '" + source_path + "' is " + std::to_string(image.length) + " bytes after its DOS 3.3 header";
+        too_large = texts::kDos33BodyTooLarge;
         break;
     }
     if (image.usable && image.length > apple2::kLargestImage) {
         image.usable = false;
-        image.error = image_too_large(too_large);
+        image.error = image_too_large(too_large, source_path, image.length);
     }
     if (!image.usable) {
         image.offset = 0;

@@ -53,9 +53,10 @@ struct SourceImage {
     std::string error;       // the error, when not usable
 };
 
-// The error for an image too large for the RAM below C000: `what` ("Source
-// image 'NAME' is N bytes") and the limit.
-std::string image_too_large(const std::string& what);
+// The error for an image too large for the RAM below C000: the catalogue's
+// text for where it lies (texts::kSourceTooLarge, kDataForkTooLarge,
+// kDos33BodyTooLarge) with the source, its length and the limit.
+std::string image_too_large(const char* format, const std::string& source_path, unsigned long long length);
 
 // Whether the source file begins with an AppleSingle header or a DOS 3.3
 // binary header (whose address must be `load_address`; one for another

@@ -21,6 +21,7 @@
 #include "convert/stage_image.h"
 #include "convert/temp_file_errors.h"
 #include "convert/temp_files.h"
+#include "texts/fill.h"
 #include "texts/message_catalogue.h"
 
 namespace tailpack {
@@ -47,8 +48,7 @@ Step<ImageBuffer> read_source(const std::string& source_path)
     case ReadResult::NotRegularFile: error(texts::kNotARegularFile, source_path.c_str()); return {StatusSourceOpen, {}};
     case ReadResult::TooLarge: break;
     }
-    error("%s",
-          image_too_large("Source image '" + source_path + "' is " + std::to_string(whole.size) + " bytes").c_str());
+    error("%s", image_too_large(texts::kSourceTooLarge, source_path, whole.size).c_str());
     return {StatusSourceOpen, {}};
 }
 
@@ -134,11 +134,9 @@ std::string image_end_warning(const StagedImage& staged)
     }
     if (end > apple2::kAddressSpaceEnd) {
         // Its last address has no four hexadecimal digits.
-        return "the image runs past FFFF, the top of memory: it would be unpacked into the I/O space at C000 "
-               "and the ROM.";
+        return texts::kImagePastFfff;
     }
-    return "the image runs to " + apple2::hex(end - 1, 4) +
-           ", past BFFF: it would be unpacked into the I/O space at C000.";
+    return texts::fill(texts::kImagePastBfff, {apple2::hex(end - 1, 4)});
 }
 
 Step<PlacedImage> stage_image(const RunSettings& settings, std::uint16_t load_address, const TempLock& lock)

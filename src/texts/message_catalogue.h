@@ -7,10 +7,13 @@
 //
 // The texts are without their newline (a message of two lines holds one
 // "\n") and, for warnings, without the "WARNING: " that warning() puts
-// before them. The texts that other parts put together from pieces (the
-// header found in the source, the check's reasons, the follow's warnings)
-// are printed through "%s" and are not here; the end-to-end tests hold those
-// to the documents through tests/e2e/expected_texts.h.
+// before them. The texts that the check, the follow and the header reader
+// put together (reasons, warnings, the lines they return for the run to
+// print) are here too, with "%s" alone for what they fill in; they make
+// them with texts::fill (texts/fill.h) and the run prints them through
+// "%s". A few are parts of another message, or another form of one that
+// the documents give in words: their fixed texts are held to the
+// documents' words, not to a message of their own.
 //
 // To add a message: a `constexpr char` here, with a comment on when it is
 // printed, and its entry in kCatalogue (the check fails for one that is
@@ -108,15 +111,175 @@ inline constexpr char kNoSysNotVerified[] =
 inline constexpr char kEmptyImage[] = "the image is empty: there is no program to enter.";
 inline constexpr char kVerificationFailed[] = "Verification failed: %s.";
 inline constexpr char kVerified[] =
-    "Verified: unpacks %s and enters at %04X (%llu cycles, %s s on a 1.023 MHz Apple II).";
+    "Verified: unpacks %s at %s and enters at %04X (%llu cycles, %s s on a 1.023 MHz Apple II).";
 
 // The output.
 inline constexpr char kWrote[] = "Wrote '%s' (%zu bytes).";
 inline constexpr char kWroteMore[] = "Wrote '%s' (%zu bytes, more than the %zu-byte image it unpacks).";
 
+// The source's header (convert/detect_header.cpp): a source too large for
+// Apple II memory, as a plain image, an AppleSingle data fork or a DOS 3.3
+// body, with the largest image's size.
+inline constexpr char kSourceTooLarge[] =
+    "Source image '%s' is %s bytes; at most %s fit in Apple II memory below C000.";
+inline constexpr char kDataForkTooLarge[] =
+    "Source image '%s' is an AppleSingle file whose data fork is %s bytes; at most %s fit in Apple II memory below "
+    "C000.";
+inline constexpr char kDos33BodyTooLarge[] =
+    "Source image '%s' is %s bytes after its DOS 3.3 header; at most %s fit in Apple II memory below C000.";
+// An AppleSingle file tailpack cannot use, or whose address is not the
+// name's: the source, then the addresses and the tail.
+inline constexpr char kAppleSingleCutShort[] = "%s: the AppleSingle file is cut short: its entries run past its end.";
+inline constexpr char kAppleSingleNoDataFork[] = "%s: the AppleSingle file has no data fork.";
+inline constexpr char kAppleSingleLoadsElsewhere[] =
+    "%s: the AppleSingle file loads at %s, but its name says %s; its tail should be #%s%s.";
+inline constexpr char kAppleSingleSystemElsewhere[] =
+    "%s: the AppleSingle file is a ProDOS SYSTEM program (type FF), which loads at %s, but its name says %s; its tail "
+    "should be #%s%s.";
+inline constexpr char kAppleSingleTooHigh[] =
+    "%s: the AppleSingle file loads at %s, but its name says %s; no tail can load it there, the highest address is "
+    "%s.";
+// After kTailMissing, for an AppleSingle file whose entry gives its tail.
+inline constexpr char kAppleSingleNameIt[] =
+    "%s is an AppleSingle file of ProDOS type %s that loads at %s: name it %s#%s%s.";
+// The image that is staged from an AppleSingle file or a DOS 3.3 binary
+// file, and the warnings of a header tailpack does not take off.
+inline constexpr char kFoundDataFork[] = "Found an AppleSingle file: packing its data fork of %s.";
+inline constexpr char kFoundDataForkWithType[] =
+    "Found an AppleSingle file: packing its data fork of %s (ProDOS type %s, aux type %s).";
+inline constexpr char kAppleSingleNoFile[] =
+    "the AppleSingle file's ProDOS entry gives type %s and aux type %s, which no ProDOS file has; its address is not "
+    "checked.";
+inline constexpr char kAppleSingleNotBin[] = "the AppleSingle file's ProDOS type is %s, not 06 (BIN).";
+inline constexpr char kAppleSingleOtherVersion[] =
+    "the source is an AppleSingle file (cc65's default output for the Apple II), not a raw image:\n"
+    "         its header would be unpacked at %s as part of the program. Its data fork is %s at offset %s.";
+// kAppleSingleOtherVersion for a file without a data fork.
+inline constexpr char kAppleSingleOtherVersionNoFork[] =
+    "the source is an AppleSingle file (cc65's default output for the Apple II), not a raw image:\n"
+    "         its header would be unpacked at %s as part of the program. It has no data fork.";
+inline constexpr char kFoundDos33Header[] = "Found a DOS 3.3 binary file header: packing the %s after it.";
+inline constexpr char kFoundDos33HeaderLeftOut[] =
+    "Found a DOS 3.3 binary file header: packing the %s after it; the %s after those, the rest of its last sector, "
+    "are left out.";
+// kFoundDos33HeaderLeftOut for one byte left out.
+inline constexpr char kFoundDos33HeaderByteLeftOut[] =
+    "Found a DOS 3.3 binary file header: packing the %s after it; the %s after those, the rest of its last sector, "
+    "is left out.";
+inline constexpr char kDos33HeaderElsewhere[] =
+    "the file begins with a DOS 3.3 binary header for %s (%s); if it is one, its tail should be #%s%s.";
+
+// The staged image's end (convert/stage_image.cpp).
+inline constexpr char kImagePastBfff[] = "the image runs to %s, past BFFF: it would be unpacked into the I/O space at "
+                                         "C000.";
+inline constexpr char kImagePastFfff[] =
+    "the image runs past FFFF, the top of memory: it would be unpacked into the I/O space at C000 and the ROM.";
+
+// An image over the RAM of exomizer's unpacker (apple2/unpacker_clash.cpp):
+// the image, the area and the part ("variables", "code", "table"), before
+// the crunch; after a failed check, the image, the bytes the unpacker used
+// there (kMoreRanges past the eighth run) and the part.
+inline constexpr char kOverlapsUnpacker[] =
+    "the image (%s) overlaps %s, where exomizer's unpacker keeps its %s; the check will tell whether it still works.";
+inline constexpr char kCoversUnpacker[] =
+    "The image (%s) covers %s, where the unpacker keeps its own %s; exomizer's unpacker cannot rebuild a program that "
+    "loads there.";
+// A list of runs of bytes ("0334-0341, 03A0"), past the eighth: how many
+// more.
+inline constexpr char kMoreRanges[] = "%s and %s more ranges";
+
+// The check's reasons, after "Verification failed: ": the first line
+// (apple2/call_line.cpp) ...
+inline constexpr char kLinkEndsProgram[] =
+    "the first BASIC line's link (%s) has the high byte 00, which ends the program before it runs";
+inline constexpr char kPlainMinus[] =
+    "the CALL line holds %s at %s, which Applesoft does not read as minus (its token is %s)";
+inline constexpr char kNoCallAddress[] = "the BASIC line has no address after CALL";
+inline constexpr char kCallOutOfRange[] = "the CALL address %s is out of range";
+inline constexpr char kCallOutsideProgram[] = "the CALL address %s (%s) is outside %s-%s, where the program is";
+inline constexpr char kCallFollowedByMore[] =
+    "the CALL address %s is followed by more than the end of its statement, which Applesoft would evaluate as part "
+    "of it";
+// ... the run of the unpacker (apple2/run_reasons.cpp): the access ("wrote
+// to", "read from"), the region ("I/O", "ROM"), where, and the count
+// ("1 access") ...
+inline constexpr char kHazard[] = "the unpacker %s %s at %s (instruction at %s); %s to C000-FFFF in all";
+inline constexpr char kRanInto[] = "the unpacker ran into %s at %s before reaching %s";
+inline constexpr char kHitBrk[] = "the unpacker hit BRK at %s before reaching %s";
+inline constexpr char kHitUndocumented[] = "the unpacker hit undocumented opcode %s at %s before reaching %s";
+inline constexpr char kLoopsForever[] = "the unpacker loops forever at %s without reaching %s";
+inline constexpr char kStepLimit[] = "the unpacker did not reach %s within %s instructions (PC at %s)";
+inline constexpr char kBytesDiffer[] =
+    "%s of %s unpacked bytes differ from the image, the first at %s (expected %s, found %s)";
+inline constexpr char kWrotePastImage[] = "the unpacker also wrote %s at %s past the image";
+// ... and the runs that part (apple2/verify_program.cpp), with where
+// (apple2/lockstep.cpp); or a reason of the second run alone.
+inline constexpr char kDependsOnMemory[] =
+    "the unpacker's result depends on what memory or registers held before it ran: %s";
+inline constexpr char kRunsDifferentlyOn65C02[] = "the unpacker runs differently on the 65C02 (enhanced Apple IIe, "
+                                                  "IIc): %s";
+inline constexpr char kInSecondRun[] = "%s in the second run (65C02, other free RAM and registers)";
+// Where the runs part, after kDependsOnMemory's or kRunsDifferentlyOn65C02's
+// ": ": the address, then the runs' names ("one run", "the other"; "the
+// 6502", "the 65C02") with what each does there, a write as kPartingWrite.
+inline constexpr char kPartingAt[] = "at %s %s";
+inline constexpr char kPartingWrite[] = "%s to %s";
+inline constexpr char kPartingWrites[] = "%s writes %s, %s %s";
+inline constexpr char kPartingWritesOnly[] = "%s writes %s, %s nothing";
+inline constexpr char kPartingWritesNothing[] = "%s writes nothing, %s %s";
+inline constexpr char kPartingCannotRun[] = "%s cannot run the opcode %s, %s goes on at %s";
+inline constexpr char kPartingGoesOn[] = "%s goes on at %s, %s at %s";
+
+// The check's warnings (apple2/run_warnings.cpp, convert/check_program.cpp).
+inline constexpr char kBasicSystemHimem[] =
+    "the program of %s bytes will not load under BASIC.SYSTEM, whose HIMEM is %s (at most %s bytes)";
+inline constexpr char kWroteTextWindow[] = "the unpacker wrote to the text window at %s";
+inline constexpr char kWroteCursor[] = "the unpacker wrote to the cursor (CH, CV) at %s";
+inline constexpr char kWroteTextBase[] = "the unpacker wrote to the text line's base (BASL, BASH) at %s";
+inline constexpr char kWroteTextMode[] = "the unpacker wrote to the text mode (INVFLG) at %s";
+inline constexpr char kWroteHooks[] = "the unpacker wrote to the output and input hooks (CSW, KSW) at %s";
+inline constexpr char kWrotePage3Vectors[] = "the unpacker wrote to the page-3 vectors at %s";
+inline constexpr char kWroteGlobalPage[] = "the unpacker wrote to the ProDOS global page at %s";
+inline constexpr char kWroteBelowImage[] = "the unpacker also wrote %s at %s below the image";
+inline constexpr char kEntryBrk[] = "the program begins with BRK (00) at %s: it would break into the monitor at once; "
+                                    "is a header or a wrong load address left in the image?";
+
+// The follow past the entry (apple2/follow_program.cpp).
+inline constexpr char kFollowNothingLoaded[] =
+    "once entered, the program runs code at %s, where nothing was loaded (the image is at %s); is the load address "
+    "in its name right, or must something be loaded there first?";
+inline constexpr char kFollowBrk[] =
+    "once entered, the program reaches BRK at %s after %s; is a header or a wrong load address left in the image?";
+inline constexpr char kFollowUndefinedOpcode[] =
+    "once entered, the program reaches the opcode %s at %s, which neither the 6502 nor the 65C02 defines; is a "
+    "header or a wrong load address left in the image?";
+inline constexpr char kFollowNmosOpcode[] =
+    "once entered, the program reaches the opcode %s at %s, which only the NMOS 6502 runs (undocumented) and the "
+    "65C02 does not have; is a header or a wrong load address left in the image, or is the program only for the "
+    "older machine?";
+inline constexpr char kFollowCpuVectors[] =
+    "once entered, the program runs code at %s, among the 6502's vectors at %s-FFFF, which are never code; is a "
+    "header or a wrong load address left in the image?";
+inline constexpr char kFollowMliCount[] =
+    "once entered, the program calls ProDOS (JSR $BF00 at %s) with call %s and a parameter list at %s whose count "
+    "is %s, where that call takes %s; is a header or a wrong load address left in the image?";
+inline constexpr char kFollowZeroPagePointer[] =
+    "once entered, the program jumps through the pointer at %s, which nothing set in full (JMP ($%s) at %s); is a "
+    "header or a wrong load address left in the image?";
+// The bytes ("080A", "080A and 080C") and "holds" or "hold", then where
+// Applesoft reads after the CALL.
+inline constexpr char kFollowReturnsToBasic[] =
+    "once entered, the program returns to BASIC with RTS, but %s no longer %s 00, where Applesoft reads on after "
+    "the CALL; end it with JMP $03D0, or leave %s and %s at 00.";
+// A warning of the follow up to its question, then the one load address
+// at which the program runs instead (apple2/suggest_load_address.cpp).
+inline constexpr char kFollowRunsAt[] = "%s; it runs without this at %s: is its tail #%s%s?";
+
 // Where a message goes: progress on standard output, warnings (after
-// "WARNING: ") and errors on standard error.
-enum class Stream { Progress, Warning, Error };
+// "WARNING: ") and errors on standard error; a reason in the place of
+// kVerificationFailed's "%s"; a part of another message, or another form
+// of one, which the documents give in words.
+enum class Stream { Progress, Warning, Error, Reason, Part };
 
 struct Message {
     const char* name;
@@ -166,6 +329,73 @@ inline constexpr Message kCatalogue[] = {
     {"kVerified", Stream::Progress, kVerified},
     {"kWrote", Stream::Progress, kWrote},
     {"kWroteMore", Stream::Progress, kWroteMore},
+    {"kSourceTooLarge", Stream::Error, kSourceTooLarge},
+    {"kDataForkTooLarge", Stream::Error, kDataForkTooLarge},
+    {"kDos33BodyTooLarge", Stream::Error, kDos33BodyTooLarge},
+    {"kAppleSingleCutShort", Stream::Error, kAppleSingleCutShort},
+    {"kAppleSingleNoDataFork", Stream::Error, kAppleSingleNoDataFork},
+    {"kAppleSingleLoadsElsewhere", Stream::Error, kAppleSingleLoadsElsewhere},
+    {"kAppleSingleSystemElsewhere", Stream::Error, kAppleSingleSystemElsewhere},
+    {"kAppleSingleTooHigh", Stream::Error, kAppleSingleTooHigh},
+    {"kAppleSingleNameIt", Stream::Error, kAppleSingleNameIt},
+    {"kFoundDataFork", Stream::Progress, kFoundDataFork},
+    {"kFoundDataForkWithType", Stream::Progress, kFoundDataForkWithType},
+    {"kAppleSingleNoFile", Stream::Warning, kAppleSingleNoFile},
+    {"kAppleSingleNotBin", Stream::Warning, kAppleSingleNotBin},
+    {"kAppleSingleOtherVersion", Stream::Warning, kAppleSingleOtherVersion},
+    {"kAppleSingleOtherVersionNoFork", Stream::Part, kAppleSingleOtherVersionNoFork},
+    {"kFoundDos33Header", Stream::Progress, kFoundDos33Header},
+    {"kFoundDos33HeaderLeftOut", Stream::Progress, kFoundDos33HeaderLeftOut},
+    {"kFoundDos33HeaderByteLeftOut", Stream::Part, kFoundDos33HeaderByteLeftOut},
+    {"kDos33HeaderElsewhere", Stream::Warning, kDos33HeaderElsewhere},
+    {"kImagePastBfff", Stream::Warning, kImagePastBfff},
+    {"kImagePastFfff", Stream::Warning, kImagePastFfff},
+    {"kOverlapsUnpacker", Stream::Warning, kOverlapsUnpacker},
+    {"kCoversUnpacker", Stream::Error, kCoversUnpacker},
+    {"kMoreRanges", Stream::Part, kMoreRanges},
+    {"kLinkEndsProgram", Stream::Reason, kLinkEndsProgram},
+    {"kPlainMinus", Stream::Reason, kPlainMinus},
+    {"kNoCallAddress", Stream::Reason, kNoCallAddress},
+    {"kCallOutOfRange", Stream::Reason, kCallOutOfRange},
+    {"kCallOutsideProgram", Stream::Reason, kCallOutsideProgram},
+    {"kCallFollowedByMore", Stream::Reason, kCallFollowedByMore},
+    {"kHazard", Stream::Reason, kHazard},
+    {"kRanInto", Stream::Reason, kRanInto},
+    {"kHitBrk", Stream::Reason, kHitBrk},
+    {"kHitUndocumented", Stream::Reason, kHitUndocumented},
+    {"kLoopsForever", Stream::Reason, kLoopsForever},
+    {"kStepLimit", Stream::Reason, kStepLimit},
+    {"kBytesDiffer", Stream::Reason, kBytesDiffer},
+    {"kWrotePastImage", Stream::Reason, kWrotePastImage},
+    {"kDependsOnMemory", Stream::Reason, kDependsOnMemory},
+    {"kRunsDifferentlyOn65C02", Stream::Reason, kRunsDifferentlyOn65C02},
+    {"kInSecondRun", Stream::Reason, kInSecondRun},
+    {"kPartingAt", Stream::Part, kPartingAt},
+    {"kPartingWrite", Stream::Part, kPartingWrite},
+    {"kPartingWrites", Stream::Part, kPartingWrites},
+    {"kPartingWritesOnly", Stream::Part, kPartingWritesOnly},
+    {"kPartingWritesNothing", Stream::Part, kPartingWritesNothing},
+    {"kPartingCannotRun", Stream::Part, kPartingCannotRun},
+    {"kPartingGoesOn", Stream::Part, kPartingGoesOn},
+    {"kBasicSystemHimem", Stream::Warning, kBasicSystemHimem},
+    {"kWroteTextWindow", Stream::Warning, kWroteTextWindow},
+    {"kWroteCursor", Stream::Warning, kWroteCursor},
+    {"kWroteTextBase", Stream::Warning, kWroteTextBase},
+    {"kWroteTextMode", Stream::Warning, kWroteTextMode},
+    {"kWroteHooks", Stream::Warning, kWroteHooks},
+    {"kWrotePage3Vectors", Stream::Warning, kWrotePage3Vectors},
+    {"kWroteGlobalPage", Stream::Warning, kWroteGlobalPage},
+    {"kWroteBelowImage", Stream::Warning, kWroteBelowImage},
+    {"kEntryBrk", Stream::Warning, kEntryBrk},
+    {"kFollowNothingLoaded", Stream::Warning, kFollowNothingLoaded},
+    {"kFollowBrk", Stream::Warning, kFollowBrk},
+    {"kFollowUndefinedOpcode", Stream::Warning, kFollowUndefinedOpcode},
+    {"kFollowNmosOpcode", Stream::Warning, kFollowNmosOpcode},
+    {"kFollowCpuVectors", Stream::Warning, kFollowCpuVectors},
+    {"kFollowMliCount", Stream::Warning, kFollowMliCount},
+    {"kFollowZeroPagePointer", Stream::Warning, kFollowZeroPagePointer},
+    {"kFollowReturnsToBasic", Stream::Warning, kFollowReturnsToBasic},
+    {"kFollowRunsAt", Stream::Warning, kFollowRunsAt},
 };
 
 }  // namespace texts

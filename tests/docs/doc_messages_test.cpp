@@ -303,6 +303,9 @@ TEST(DocMessages, EveryMessageOfTheCatalogueIsInTheReadmeAndTheManualPageWithThe
     ASSERT_EQ(readme.error, "") << README_PATH;
     ASSERT_EQ(manual.error, "") << MANUAL_PATH;
     for (const texts::Message& message : texts::kCatalogue) {
+        if (message.stream == texts::Stream::Part) {
+            continue;  // held to the documents' words below
+        }
         for (const std::string& line : documented_lines(message)) {
             const Pattern code = format_pattern(line);
             bool in_readme = false;
@@ -319,6 +322,91 @@ TEST(DocMessages, EveryMessageOfTheCatalogueIsInTheReadmeAndTheManualPageWithThe
             EXPECT_TRUE(in_manual) << "the message " << message.name << " (src/texts/message_catalogue.h), \"" << line
                                    << "\", is not in man/tailpack.1's DIAGNOSTICS: write it there as a .B line, "
                                       "with a placeholder in \\fI...\\fB for each conversion";
+        }
+    }
+}
+
+// A document's words as a reader sees them, for the parts of messages that
+// it gives in words: the README with its code spans' backquotes left out,
+// the manual page with its requests, font changes, quotes and escapes
+// left out; in both, the lines joined and each run of spaces made one.
+std::string words_of(const std::string& document, bool roff)
+{
+    std::string words;
+    const auto put = [&words](const std::string& text) {
+        for (const char c : text) {
+            if (c != ' ' || (!words.empty() && words.back() != ' ')) {
+                words += c;
+            }
+        }
+    };
+    std::istringstream lines(document);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (roff && !line.empty() && line[0] == '.') {
+            const std::size_t space = line.find(' ');
+            line = space == std::string::npos ? std::string() : line.substr(space + 1);
+        }
+        for (std::size_t at = 0; at < line.size(); ++at) {
+            const char c = line[at];
+            if (roff && c == '\\' && at + 1 < line.size()) {
+                const char next = line[at + 1];
+                if (next == 'f' && at + 2 < line.size()) {
+                    at += 2;  // a font change
+                } else if (next == '(' && at + 3 < line.size()) {
+                    const std::string name = line.substr(at + 2, 2);
+                    put(name == "aq" ? "'" : name == "dq" ? "\"" : " ");
+                    at += 3;
+                } else {
+                    put(next == '-' ? "-" : next == 'e' ? "\\" : next == '&' ? "" : " ");
+                    ++at;
+                }
+                continue;
+            }
+            if ((roff && c == '"') || (!roff && c == '`')) {
+                continue;
+            }
+            put(std::string(1, c));
+        }
+        put(" ");
+    }
+    return words;
+}
+
+TEST(DocMessages, ReadsADocumentsWordsWithoutItsMarkup)
+{
+    EXPECT_EQ(words_of("the list, then `  and K more ranges`\nand   on.\n", false),
+              "the list, then and K more ranges and on. ");
+    EXPECT_EQ(words_of(".BI \"and \" K \" more ranges\" ),\n.RB \\(lq \"It has\\ no \\fIdata\\fR fork.\" \\(rq\n"
+                       "\\(aqx\\(aq \\-s\\& \\e\n.PP\n",
+                       true),
+              "and K more ranges ), It has no data fork. 'x' -s \\ ");
+}
+
+TEST(DocMessages, ThePartsOfMessagesInTheCatalogueAreInTheDocumentsWords)
+{
+    const std::string readme = words_of(read_whole(README_PATH), false);
+    const std::string manual = words_of(read_whole(MANUAL_PATH), true);
+    ASSERT_FALSE(readme.empty()) << README_PATH;
+    ASSERT_FALSE(manual.empty()) << MANUAL_PATH;
+    for (const texts::Message& message : texts::kCatalogue) {
+        if (message.stream != texts::Stream::Part) {
+            continue;
+        }
+        for (const std::string& line : documented_lines(message)) {
+            for (const Piece& piece : format_pattern(line).pieces) {
+                const std::size_t first = piece.text.find_first_not_of(' ');
+                if (piece.placeholder || first == std::string::npos) {
+                    continue;
+                }
+                const std::string text = piece.text.substr(first, piece.text.find_last_not_of(' ') - first + 1);
+                EXPECT_NE(readme.find(text), std::string::npos)
+                    << "the message " << message.name << " (src/texts/message_catalogue.h) has \"" << text
+                    << "\", which README.md does not say: write it in the words on its message";
+                EXPECT_NE(manual.find(text), std::string::npos)
+                    << "the message " << message.name << " (src/texts/message_catalogue.h) has \"" << text
+                    << "\", which man/tailpack.1 does not say: write it in the words on its message";
+            }
         }
     }
 }
