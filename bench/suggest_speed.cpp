@@ -20,6 +20,7 @@
 #include "apple2/machine_at_entry.h"
 #include "apple2/suggest_load_address.h"
 #include "apple2/verify_program.h"
+#include "apple2/verify_request.h"
 #include "convert/suggest_tail_address.h"
 #include "standin/standin.h"
 
@@ -35,13 +36,7 @@ int main(int argc, char** argv)
                                              0xFC, 0x88, 0xD0, 0xF7, 0x4C, 0x00, 0x90};
     const auto named = static_cast<std::uint16_t>(argc > 2 ? std::strtoul(argv[2], nullptr, 16) : 0x1234);
     std::vector<std::uint8_t> program = standin::converted_program(named, named, image);
-    apple2::VerifyRequest request;
-    request.program = program.data();
-    request.program_length = program.size();
-    request.image = image.data();
-    request.image_length = image.size();
-    request.load_address = named;
-    request.start_address = named;
+    apple2::VerifyRequest request = verify_request(program, image, named, named);
     request.keep_machine = true;
     const apple2::VerifyReport report = apple2::verify_program(request);
     if (!report.machine) {

@@ -40,6 +40,7 @@ const char* end_name(apple2::FollowEnd end)
     case apple2::FollowEnd::LanguageCard: return "the language card's RAM";
     case apple2::FollowEnd::KeyWait: return "a wait for a key";
     case apple2::FollowEnd::Quit: return "QUIT";
+    case apple2::FollowEnd::MliRead: return "a ProDOS READ";
     case apple2::FollowEnd::ReturnToBasic: return "RTS to BASIC";
     case apple2::FollowEnd::BrkAfterWork: return "BRK after the program's work";
     case apple2::FollowEnd::SystemCode: return "system code";

@@ -41,33 +41,27 @@ echo "== optimised build, warnings as errors"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTAILPACK_WERROR=ON -DTAILPACK_TESTS=ON >/dev/null
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
-# Without the functional test's file, as in a clone with no ../shared beside
-# it, that test reports itself skipped by name and says where the file comes
-# from; with TAILPACK_REQUIRE_ALL_TESTS=1 it fails.
+# Without the file of one of Dormann's tests, as in a clone with no
+# ../shared beside it, the test reports itself skipped by name and says
+# where the file comes from; with TAILPACK_REQUIRE_ALL_TESTS=1 it fails.
 no_testdata=$PWD/build/release/no-testdata
-functional_test=(ctest --test-dir build/release -R '^Cpu6502\.PassesFunctionalTest$' --output-on-failure)
-functional_log=build/release/functional-skip.log
-env -u TAILPACK_REQUIRE_ALL_TESTS TAILPACK_TESTDATA_DIR="$no_testdata" "${functional_test[@]}" >"$functional_log" 2>&1 &&
-    grep -q 'Cpu6502\.PassesFunctionalTest \.*\*\*\*Skipped' "$functional_log" &&
-    env -u TAILPACK_REQUIRE_ALL_TESTS TAILPACK_TESTDATA_DIR="$no_testdata" build/release/tests/unit_tests \
-        --gtest_filter=Cpu6502.PassesFunctionalTest 2>&1 |
-    grep -F "Cpu6502.PassesFunctionalTest needs Klaus Dormann's 6502_functional_test.bin (bin_files/ of https://github.com/Klaus2m5/6502_65C02_functional_tests), not found as '$no_testdata/6502_functional_test.bin'" >/dev/null ||
-    { cat "$functional_log" >&2; echo "the functional test without its file did not report itself skipped" >&2; exit 1; }
-must_refuse "$functional_log" "TAILPACK_REQUIRE_ALL_TESTS=1: Cpu6502.PassesFunctionalTest needs Klaus Dormann's" \
-    env TAILPACK_REQUIRE_ALL_TESTS=1 TAILPACK_TESTDATA_DIR="$no_testdata" "${functional_test[@]}"
-echo "without its file the functional test reports itself skipped, and fails when TAILPACK_REQUIRE_ALL_TESTS=1"
-# The same for the 65C02's extended opcodes test.
-extended_test=(ctest --test-dir build/release -R '^Cpu65C02\.PassesExtendedOpcodesTest$' --output-on-failure)
-extended_log=build/release/extended-skip.log
-env -u TAILPACK_REQUIRE_ALL_TESTS TAILPACK_TESTDATA_DIR="$no_testdata" "${extended_test[@]}" >"$extended_log" 2>&1 &&
-    grep -q 'Cpu65C02\.PassesExtendedOpcodesTest \.*\*\*\*Skipped' "$extended_log" &&
-    env -u TAILPACK_REQUIRE_ALL_TESTS TAILPACK_TESTDATA_DIR="$no_testdata" build/release/tests/unit_tests \
-        --gtest_filter=Cpu65C02.PassesExtendedOpcodesTest 2>&1 |
-    grep -F "Cpu65C02.PassesExtendedOpcodesTest needs Klaus Dormann's 65C02_extended_opcodes_test.bin, assembled from 65C02_extended_opcodes_test.a65 of https://github.com/Klaus2m5/6502_65C02_functional_tests" >/dev/null ||
-    { cat "$extended_log" >&2; echo "the 65C02 extended opcodes test without its file did not report itself skipped" >&2; exit 1; }
-must_refuse "$extended_log" "TAILPACK_REQUIRE_ALL_TESTS=1: Cpu65C02.PassesExtendedOpcodesTest needs Klaus Dormann's" \
-    env TAILPACK_REQUIRE_ALL_TESTS=1 TAILPACK_TESTDATA_DIR="$no_testdata" "${extended_test[@]}"
-echo "without its file the 65C02 extended opcodes test reports itself skipped, and fails when TAILPACK_REQUIRE_ALL_TESTS=1"
+skips_without_its_file() {  # TEST LOG WHAT SAYS
+    local test=$1 log=build/release/$2 what=$3 says=$4
+    local run=(ctest --test-dir build/release -R "^${test//./\\.}\$" --output-on-failure)
+    env -u TAILPACK_REQUIRE_ALL_TESTS TAILPACK_TESTDATA_DIR="$no_testdata" "${run[@]}" >"$log" 2>&1 &&
+        grep -q "${test//./\\.} \.*\*\*\*Skipped" "$log" &&
+        env -u TAILPACK_REQUIRE_ALL_TESTS TAILPACK_TESTDATA_DIR="$no_testdata" build/release/tests/unit_tests \
+            --gtest_filter="$test" 2>&1 |
+        grep -F "$test needs Klaus Dormann's $says" >/dev/null ||
+        { cat "$log" >&2; echo "$what without its file did not report itself skipped" >&2; exit 1; }
+    must_refuse "$log" "TAILPACK_REQUIRE_ALL_TESTS=1: $test needs Klaus Dormann's" \
+        env TAILPACK_REQUIRE_ALL_TESTS=1 TAILPACK_TESTDATA_DIR="$no_testdata" "${run[@]}"
+    echo "without its file $what reports itself skipped, and fails when TAILPACK_REQUIRE_ALL_TESTS=1"
+}
+skips_without_its_file Cpu6502.PassesFunctionalTest functional-skip.log "the functional test" \
+    "6502_functional_test.bin (bin_files/ of https://github.com/Klaus2m5/6502_65C02_functional_tests), not found as '$no_testdata/6502_functional_test.bin'"
+skips_without_its_file Cpu65C02.PassesExtendedOpcodesTest extended-skip.log "the 65C02 extended opcodes test" \
+    "65C02_extended_opcodes_test.bin, assembled from 65C02_extended_opcodes_test.a65 of https://github.com/Klaus2m5/6502_65C02_functional_tests"
 
 echo "== the tool alone, from a C++17 compiler and CMake"
 # Without GoogleTest the tests are off, configure says so and why, and the

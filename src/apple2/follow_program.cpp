@@ -16,7 +16,9 @@
 // ROM's identification bytes) and follow_routines.h's (the monitor's and
 // Applesoft's routines, each an RTS with its effect). A JSR $BF00 is a call
 // of the ProDOS MLI: it returns past its call number and parameter list's
-// address with the carry clear and A at 00; QUIT ends the follow.
+// address with the carry clear and A at 00; QUIT ends the follow, and so do
+// READ and READ_BLOCK, after which the program runs on bytes from a file or
+// a disk that the model does not have.
 //
 // The follow stops, with nothing to say, where the program goes where it
 // cannot be followed: ROM code or reads not modelled, slot I/O, the language
@@ -28,8 +30,9 @@
 // that are neither the program's nor the machine's; a JMP (xxFF) whose
 // target only the NMOS 6502 takes from the program's bytes (the 65C02 reads
 // the pointer's high byte from the next page: the program may be for the
-// older machine); QUIT; an RTS back to the CALL after which Applesoft finds
-// the program's end; an instruction that jumps to itself; and the limit.
+// older machine); QUIT, READ and READ_BLOCK; an RTS back to the CALL after
+// which Applesoft finds the program's end; an instruction that jumps to
+// itself; and the limit.
 // A BRK is a stop too when the program set the monitor's BRK vector at
 // 03F0-03F1 (both bytes its own), and after kWorkBeforeBrk of its own
 // instructions: small programs end by breaking into the monitor.
@@ -357,6 +360,9 @@ FollowReport Follow::mli_call()
         return warned(FollowEnd::MliCount, texts::fill(texts::kFollowMliCount,
                                                        {hex4(pc_), hex2(number), hex4(list),
                                                         std::to_string(memory_.peek(list)), std::to_string(wanted)}));
+    }
+    if (number == kMliRead || number == kMliReadBlock) {
+        return ended(FollowEnd::MliRead);
     }
     cpu_.pc = static_cast<std::uint16_t>(pc_ + 6);
     cpu_.a = 0;

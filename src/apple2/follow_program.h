@@ -6,7 +6,7 @@
 // moments, to notice an image that is no program that can start there (a
 // wrong load address in the file's name, a header left in the image). It
 // only warns: what it cannot see (DOS 3.3, slot I/O, the language card's
-// RAM, anything after QUIT) it does not judge.
+// RAM, what ProDOS reads, anything after QUIT) it does not judge.
 #ifndef TAILPACK_APPLE2_FOLLOW_PROGRAM_H
 #define TAILPACK_APPLE2_FOLLOW_PROGRAM_H
 
@@ -38,6 +38,7 @@ enum class FollowEnd {
                     // nor the machine's, JMP (xxFF) whose target only the NMOS 6502 takes from the
                     // program's bytes, or an early BRK once the program has set the BRK vector at 03F0
     Quit,           // the ProDOS MLI's QUIT
+    MliRead,        // the ProDOS MLI's READ or READ_BLOCK, which fill memory from a file or a disk
     ReturnToBasic,  // RTS back to the CALL, with Applesoft finding the program's end after it
     SelfJump,       // an instruction that jumps to itself
     Limit,          // the limit of instructions

@@ -31,8 +31,8 @@
 // only the fill holds. (A run that did neither comes out the same whatever
 // the machine had in its free RAM; the check makes its second run all the
 // same, as the processor and the registers may differ too.) Each byte of the
-// image below the page-3 vectors keeps, besides, whether the unpacker wrote
-// a value of its own there before the image's byte came: where the image
+// image below the page-3 vectors keeps, besides, whether the unpacker used
+// it for its own before the image's byte came: where the image
 // lies over the unpacker's own work RAM (unpacker_clash.h).
 //
 // The common accesses are cheap, as the check runs the unpacker's million
@@ -112,7 +112,10 @@ constexpr std::uint16_t kForeign = 0x1000;
 // bytes that the unpacker used as its own work RAM are found when a run has
 // failed (unpacker_clash.h).
 //   kLanded      the unpacker has written the image's own byte there.
-//   kOwnValue    before that, it wrote another value there: its own.
+//   kOwnValue    before that, it wrote another value there: its own; or it
+//                wrote the image's byte there once more, so that the first
+//                was its own work that held the same value (a table entry of
+//                00 where the image has a 00).
 constexpr std::uint16_t kLanded = 0x4000;
 constexpr std::uint16_t kOwnValue = 0x8000;
 // The marks that make a read or a fetch leave the common path.
@@ -200,14 +203,9 @@ public:
     // from C000 up.
     void set_by_machine(std::uint16_t address, std::uint8_t value)
     {
-        if (address >= kIoStart || written(address)) {
-            return;
+        if (address < kIoStart && !written(address)) {
+            put_by_machine(address, value);
         }
-        const std::uint32_t offset = address - image_start_;
-        if (offset < image_ram_length_) {
-            store_in_image(address, offset, value);
-        }
-        cells_[address] = static_cast<std::uint16_t>(kMachine | kNotWritten | value);
     }
 
     // The same, over whatever the byte holds: for the follow, where the
@@ -342,9 +340,9 @@ public:
     std::uint16_t marks(std::uint16_t address) const { return static_cast<std::uint16_t>(cells_[address] & 0xFF00); }
     // True when the byte was last written from a value of unknown origin.
     bool foreign(std::uint16_t address) const { return (cells_[address] & kForeign) != 0; }
-    // True when the unpacker wrote a value of its own into this byte of the
-    // image, below 03D0, before it wrote the image's byte there, if it ever
-    // did.
+    // True when the unpacker used this byte of the image, below 03D0, for
+    // its own before the image's byte came there: it wrote another value
+    // there first, or wrote the image's value there twice.
     bool held_own_value(std::uint16_t address) const { return (cells_[address] & kOwnValue) != 0; }
     // True for a byte of the image below C000.
     bool in_image(std::uint16_t address) const
@@ -379,10 +377,13 @@ private:
     void store_in_low_image(std::uint16_t address, std::uint32_t offset, std::uint8_t value)
     {
         const auto marks = static_cast<std::uint16_t>(cells_[address] & (kLanded | kOwnValue));
-        const std::uint16_t own = (marks & kLanded) != 0 ? 0 : kOwnValue;
+        const bool landed = (marks & kLanded) != 0;
+        const bool image_byte = value == image_[offset];
+        // Another value once the image's byte has come spoils it, but says
+        // nothing of what the byte held before.
+        const std::uint16_t mark = image_byte ? (landed ? kOwnValue : kLanded) : (landed ? 0 : kOwnValue);
         store_in_image(address, offset, value);
-        cells_[address] =
-            static_cast<std::uint16_t>(cells_[address] | marks | (value == image_[offset] ? kLanded : own));
+        cells_[address] = static_cast<std::uint16_t>(cells_[address] | marks | mark);
     }
 
     // True when every byte of the image below C000 has been set. Marks only

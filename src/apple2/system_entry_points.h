@@ -148,6 +148,10 @@ constexpr std::uint16_t kMli = 0xBF00;        // the MLI's entry: JSR, a call nu
 constexpr std::uint16_t kMachId = 0xBF98;     // MACHID
 constexpr std::uint8_t kMachIdIIe128 = 0xB2;  // a IIe, 128K, an 80-column card, no clock
 constexpr std::uint8_t kMliQuit = 0x65;
+// The calls that fill memory from a file or a disk block, bytes the model
+// cannot know.
+constexpr std::uint8_t kMliReadBlock = 0x80;
+constexpr std::uint8_t kMliRead = 0xCA;
 // The parameter count that each MLI call's list must begin with, or -1 for
 // a call not listed here (GET_TIME has no list).
 constexpr int mli_parameter_count(std::uint8_t call)

@@ -43,9 +43,9 @@ constexpr std::array<UnpackerArea, 3> kUnpackerAreas = {{
 std::vector<std::string> unpacker_overlap_warnings(std::uint16_t start, std::size_t length);
 
 // The lines that name the bytes of the image that the unpacker used as its
-// own work RAM in the run `memory` holds (a value of its own written there
-// before the image's byte), one for each part, in address order; none when
-// it used none.
+// own work RAM in the run `memory` holds (written there before the image's
+// byte came, MemoryMap::held_own_value), one for each part, in address
+// order; none when it used none.
 std::vector<std::string> unpacker_clash_lines(const MemoryMap& memory);
 
 }  // namespace apple2

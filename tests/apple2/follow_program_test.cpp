@@ -135,6 +135,11 @@ TEST(FollowProgram, EndsWithoutAWordWhereTheModelCannotFollow)
         {"DOS or ProDOS code above HIMEM", absolute(0x20, 0x9A00), FollowEnd::SystemCode, 1},
         {"the ProDOS global page by JMP", absolute(0x4C, 0xBF00), FollowEnd::SystemCode, 1},
         {"ProDOS's QUIT", absolute(0x20, 0xBF00) + Bytes{0x65, 0x06, 0x0C, 0x04}, FollowEnd::Quit, 0},
+        // What a file or a disk block puts in memory the model does not have.
+        {"ProDOS's READ", absolute(0x20, 0xBF00) + Bytes{0xCA, 0x06, 0x0C, 0x04, 0x01, 0x00, 0x40, 0x00, 0x01},
+         FollowEnd::MliRead, 0},
+        {"its READ_BLOCK", absolute(0x20, 0xBF00) + Bytes{0x80, 0x06, 0x0C, 0x03, 0x60, 0x00, 0x40, 0x00, 0x00},
+         FollowEnd::MliRead, 0},
         {"a vector nobody set", absolute(0x6C, 0x2000), FollowEnd::Vector, 0},
         {"the monitor's reset vector", absolute(0x6C, 0x03F2), FollowEnd::Vector, 0},
         {"JMP (abs,X) through bytes nobody set", absolute(0x7C, 0x2000), FollowEnd::Vector, 0},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apple2/verify_program.h"
+#include "apple2/verify_request.h"
 #include "standin/standin.h"
 
 namespace {
@@ -43,14 +44,8 @@ TEST(StandInProgram, ReadsZeroPageThatNobodySetSoTheCheckMakesBothRuns)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const Bytes program = standin::converted_program(test.load, test.load, image);
-        apple2::VerifyRequest request;
-        request.program = program.data();
-        request.program_length = program.size();
-        request.image = image.data();
-        request.image_length = image.size();
-        request.load_address = test.load;
-        request.start_address = test.load;
-        const apple2::VerifyReport report = apple2::verify_program(request);
+        const apple2::VerifyReport report =
+            apple2::verify_program(verify_request(program, image, test.load, test.load));
         EXPECT_EQ(report.outcome, apple2::VerifyOutcome::Verified);
         EXPECT_EQ(report.reason, "");
         EXPECT_EQ(report.runs, 2u);

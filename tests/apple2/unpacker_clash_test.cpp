@@ -74,7 +74,7 @@ struct Map {
     std::unique_ptr<apple2::MemoryMap> memory;
 };
 
-TEST(UnpackerClash, TheBytesItWroteValuesOfItsOwnIntoBeforeTheImagesAreNamed)
+TEST(UnpackerClash, TheBytesItUsedForItsOwnBeforeTheImagesCameAreNamed)
 {
     Map map(0x0300, 66);
     apple2::MemoryMap& memory = *map.memory;
@@ -88,8 +88,13 @@ TEST(UnpackerClash, TheBytesItWroteValuesOfItsOwnIntoBeforeTheImagesAreNamed)
     memory.write(0x0338, 0x34);
     memory.write(0x0320, 0x00);  // in the image, but where the unpacker keeps nothing
     memory.load(0x0339, 0x00);   // put there before the run
+    memory.write(0x033A, 0xEA);  // the image's value twice: the first was its own, which held the same
+    memory.write(0x033A, 0xEA);
+    memory.write(0x033B, 0xEA);  // the image's, spoilt, then the image's again
+    memory.write(0x033B, 0x00);
+    memory.write(0x033B, 0xEA);
     memory.write(0x03D0, 0x00);  // past the table and the image
-    EXPECT_EQ(apple2::unpacker_clash_lines(memory), Lines{covers("0300-0341", "0334, 0337-0338", "table")});
+    EXPECT_EQ(apple2::unpacker_clash_lines(memory), Lines{covers("0300-0341", "0334, 0337-0338, 033A-033B", "table")});
 }
 
 TEST(UnpackerClash, NothingIsNamedOutsideTheImage)

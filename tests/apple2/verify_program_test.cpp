@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "apple2/verify_request.h"
+
 namespace {
 
 using apple2::VerifyOutcome;
@@ -105,15 +107,20 @@ Bytes test_image(std::size_t length)
 VerifyReport verify(const Bytes& program, const Bytes& image, std::uint16_t load = kLoad, std::uint16_t start = kLoad,
                     std::uint64_t step_limit = apple2::kDefaultStepLimit)
 {
-    apple2::VerifyRequest request;
-    request.program = program.data();
-    request.program_length = program.size();
-    request.image = image.data();
-    request.image_length = image.size();
-    request.load_address = load;
-    request.start_address = start;
+    apple2::VerifyRequest request = verify_request(program, image, load, start);
     request.step_limit = step_limit;
     return apple2::verify_program(request);
+}
+
+// A reason that the two runs part `where`, ending in what the other run
+// writes: two hexadecimal digits, not the first run's `first_value` (the
+// pattern's value is not the test's to know).
+void expect_parted(const std::string& reason, const std::string& where, const std::string& first_value)
+{
+    const std::string parted = "the unpacker's result depends on what memory or registers held before it ran: " + where;
+    EXPECT_EQ(reason.substr(0, parted.size()), parted);
+    EXPECT_EQ(reason.size(), parted.size() + 2) << reason;
+    EXPECT_NE(reason.substr(parted.size()), first_value);
 }
 
 Bytes padded(Bytes program, std::size_t length)
@@ -341,11 +348,7 @@ TEST(VerifyProgram, CarryOverflowAndInterruptFlagsAreNotTheUnpackersToRelyOn)
     const Bytes stub = Bytes{0x08, 0x68, 0x29, 0x45} + sta(kLoad) + jmp(kLoad);
     const VerifyReport report = verify(stub_program(stub), {0x04});
     EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
-    const std::string parted = "the unpacker's result depends on what memory or registers held before it ran: at 080D "
-                               "one run writes 34 to 01F0, the other ";
-    EXPECT_EQ(report.reason.substr(0, parted.size()), parted);
-    EXPECT_EQ(report.reason.size(), parted.size() + 2) << report.reason;
-    EXPECT_NE(report.reason.substr(parted.size()), "34");
+    expect_parted(report.reason, "at 080D one run writes 34 to 01F0, the other ", "34");
 }
 
 TEST(VerifyProgram, AccessToIoOrRomFailsWithTheFirstOne)
@@ -417,11 +420,7 @@ TEST(VerifyProgram, StubThatCopiesUninitialisedRamFailsOnTheSecondFill)
     EXPECT_EQ(report.outcome, VerifyOutcome::Failed);
     // The pattern holds 5B at 3000.
     // Free RAM holds no 00 in the second run.
-    const std::string parted = "the unpacker's result depends on what memory or registers held before it ran: at 0810 "
-                               "one run writes 00 to 0C00, the other ";
-    EXPECT_EQ(report.reason.substr(0, parted.size()), parted);
-    EXPECT_EQ(report.reason.size(), parted.size() + 2) << report.reason;
-    EXPECT_NE(report.reason.substr(parted.size()), "00");
+    expect_parted(report.reason, "at 0810 one run writes 00 to 0C00, the other ", "00");
     EXPECT_EQ(report.instructions, 3u);
     EXPECT_EQ(report.runs, 3u);
 }

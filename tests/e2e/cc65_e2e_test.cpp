@@ -6,6 +6,7 @@
 // there without a warning in every form a disk gives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "all_tests_required.h"
@@ -57,14 +58,22 @@ std::string missing_programs(bool required)
                              : "cl65 was not found when the tests were built");
 }
 
-TEST(Cc65, ItsAppleSingleProgramsUnpackTheirDataForkAt0803)
-{
-    if (programs_dir().empty()) {
-        if (all_tests_required()) {
-            FAIL() << missing_programs(true);
+// Each test skips, or fails when every test must run, without the programs.
+class Cc65 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (programs_dir().empty()) {
+            if (all_tests_required()) {
+                FAIL() << missing_programs(true);
+            }
+            GTEST_SKIP() << missing_programs(false);
         }
-        GTEST_SKIP() << missing_programs(false);
     }
+};
+
+TEST_F(Cc65, ItsAppleSingleProgramsUnpackTheirDataForkAt0803)
+{
     const fs::path dir = programs_dir();
     const auto header_length = static_cast<std::ptrdiff_t>(fixtures::kCc65AppleSingleHeader.size());
     for (const auto& program : kPrograms) {
@@ -154,14 +163,8 @@ std::vector<Form> disk_forms(const Bytes& fork, std::uint16_t load)
     return forms;
 }
 
-TEST(Cc65, EachProgramRunsWithoutAWarningInEveryFormAtItsAddress)
+TEST_F(Cc65, EachProgramRunsWithoutAWarningInEveryFormAtItsAddress)
 {
-    if (programs_dir().empty()) {
-        if (all_tests_required()) {
-            FAIL() << missing_programs(true);
-        }
-        GTEST_SKIP() << missing_programs(false);
-    }
     const fs::path dir = programs_dir();
     std::vector<std::pair<const char* const*, std::uint16_t>> programs;
     for (const auto& program : kPrograms) {
@@ -199,14 +202,8 @@ TEST(Cc65, EachProgramRunsWithoutAWarningInEveryFormAtItsAddress)
     }
 }
 
-TEST(Cc65, ItsSystemProgramLoadsAt2000)
+TEST_F(Cc65, ItsSystemProgramLoadsAt2000)
 {
-    if (programs_dir().empty()) {
-        if (all_tests_required()) {
-            FAIL() << missing_programs(true);
-        }
-        GTEST_SKIP() << missing_programs(false);
-    }
     const std::optional<Bytes> file = read_file(programs_dir() / kSystemProgram[0]);
     ASSERT_TRUE(file);
     ASSERT_GT(file->size(), fixtures::kCc65AppleSingleHeader.size());
@@ -252,14 +249,39 @@ TEST(Cc65, ItsSystemProgramLoadsAt2000)
     }
 }
 
-TEST(Cc65, ItsSystemProgramNamedForAnotherAddressIsToldTo2000)
+TEST_F(Cc65, ItsCProgramsNamedForTheAddressOfTheirHeaderAreToldTo0803)
 {
-    if (programs_dir().empty()) {
-        if (all_tests_required()) {
-            FAIL() << missing_programs(true);
+    // The C programs' data fork, linked at 0803, named for 0800: their
+    // start-up (LDX #$FF; TXS; JSR) runs three bytes off, and the follow
+    // meets a BRK in the program's bytes, or an opcode the 65C02 does not
+    // have, within its first instructions; at 0803 they run.
+    for (const auto& program : kPrograms) {
+        const std::string program_name = program[0];
+        if (program_name.rfind("hello", 0) != 0) {
+            continue;
         }
-        GTEST_SKIP() << missing_programs(false);
+        SCOPED_TRACE(program[1]);
+        const std::optional<Bytes> file = read_file(programs_dir() / program[0]);
+        ASSERT_TRUE(file);
+        ASSERT_GT(file->size(), fixtures::kCc65AppleSingleHeader.size());
+        const Bytes fork(file->begin() + static_cast<std::ptrdiff_t>(fixtures::kCc65AppleSingleHeader.size()),
+                         file->end());
+        ScratchRun r;
+        write_file(r.scratch / "HELLO#060800", fork);
+        const Outcome outcome = r.run({"HELLO#060800", "hello"});
+        EXPECT_EQ(outcome.status, 0);
+        const std::string reaches = "WARNING: once entered, the program reaches ";
+        const std::string suggestion = "; it runs without this at 0803: is its tail #060803?\n";
+        EXPECT_EQ(outcome.err.rfind(reaches, 0), 0u) << outcome.err;
+        ASSERT_GE(outcome.err.size(), reaches.size() + suggestion.size()) << outcome.err;
+        EXPECT_EQ(outcome.err.substr(outcome.err.size() - suggestion.size()), suggestion);
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+        EXPECT_TRUE(fs::exists(r.scratch / "HELLO#fc0801"));
     }
+}
+
+TEST_F(Cc65, ItsSystemProgramNamedForAnotherAddressIsToldTo2000)
+{
     const std::optional<Bytes> file = read_file(programs_dir() / kSystemProgram[0]);
     ASSERT_TRUE(file);
     ASSERT_GT(file->size(), fixtures::kCc65AppleSingleHeader.size());

@@ -291,11 +291,8 @@ TEST(Failure, ACruncherWithoutExecutePermissionCannotBeStarted)
         GTEST_SKIP() << "Windows has no execute permission bits; WindowsCruncher covers what it cannot start";
     }
     ScratchRun r;
-    fs::create_directory(r.scratch / "bin");
-    write_file(r.scratch / "bin" / "exomizer", {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
+    use_script_cruncher(r.scratch, r.environment, "");
     fs::permissions(r.scratch / "bin" / "exomizer", fs::perms::owner_read | fs::perms::owner_write);
-    r.environment.standin_on_path = false;
-    r.environment.path_prefix = (r.scratch / "bin").string() + kPathListSeparator;
     const Outcome outcome = r.run();
     EXPECT_EQ(outcome.status, 5);
     EXPECT_EQ(outcome.err, "exomizer: Permission denied\n" + kSecondTemp + r.temp_file("program.out") +
@@ -311,13 +308,8 @@ TEST(Failure, CruncherOutputBehindASymlinkIsNotFollowed)
     // output should be, pointing at a file that must not be read.
     ScratchRun r;
     write_file(r.scratch / "secret", Bytes(100, 0x9E));
-    fs::create_directory(r.scratch / "bin");
-    const fs::path fake = r.scratch / "bin" / "exomizer";
-    const std::string script = "#!/bin/sh\nrm -f \"$5\" && ln -s '" + (r.scratch / "secret").string() + "' \"$5\"\n";
-    write_file(fake, Bytes(script.begin(), script.end()));
-    fs::permissions(fake, fs::perms::owner_all);
-    r.environment.standin_on_path = false;
-    r.environment.path_prefix = (r.scratch / "bin").string() + kPathListSeparator;
+    use_script_cruncher(r.scratch, r.environment,
+                        "rm -f \"$5\" && ln -s '" + (r.scratch / "secret").string() + "' \"$5\"\n");
     const Outcome outcome = r.run();
     EXPECT_EQ(outcome.status, 5);
     EXPECT_EQ(outcome.err, kSecondTemp + r.temp_file("program.out") + ": Too many levels of symbolic links\n");
@@ -332,13 +324,7 @@ TEST(Failure, AFifoInPlaceOfTheCrunchersOutputIsNotARegularFile)
     // A cruncher of the test's own that leaves a FIFO where its output
     // should be: the run says so, with no system error of an earlier call.
     ScratchRun r;
-    fs::create_directory(r.scratch / "bin");
-    const fs::path fake = r.scratch / "bin" / "exomizer";
-    const std::string script = "#!/bin/sh\nrm -f \"$5\" && mkfifo \"$5\"\n";
-    write_file(fake, Bytes(script.begin(), script.end()));
-    fs::permissions(fake, fs::perms::owner_all);
-    r.environment.standin_on_path = false;
-    r.environment.path_prefix = (r.scratch / "bin").string() + kPathListSeparator;
+    use_script_cruncher(r.scratch, r.environment, "rm -f \"$5\" && mkfifo \"$5\"\n");
     const Outcome outcome = r.run();
     EXPECT_EQ(outcome.status, 5);
     EXPECT_EQ(outcome.out, r.executing("0x0800"));
@@ -439,13 +425,7 @@ TEST(Failure, OutputFileCutShortLeavesTheOlderOneAsItWas)
     ScratchRun r;
     const Bytes older(300, 0xAA);
     write_file(r.scratch / "OUT#fc0801", older);
-    fs::create_directory(r.scratch / "bin");
-    const std::string script =
-        "#!/bin/sh\nulimit -S -f unlimited\nexec '" + std::string(STANDIN_DIR) + "/exomizer' \"$@\"\n";
-    write_file(r.scratch / "bin" / "exomizer", Bytes(script.begin(), script.end()));
-    fs::permissions(r.scratch / "bin" / "exomizer", fs::perms::owner_all);
-    r.environment.standin_on_path = false;
-    r.environment.path_prefix = (r.scratch / "bin").string() + kPathListSeparator;
+    use_script_cruncher(r.scratch, r.environment, "ulimit -S -f unlimited\nexec \"$standin\" \"$@\"\n");
     r.environment.file_size_limit = 100;
     const Outcome outcome = r.run();
     EXPECT_EQ(outcome.status, 6);

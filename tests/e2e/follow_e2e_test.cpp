@@ -35,6 +35,15 @@ TEST(Follow, WhatTheProgramRunsIntoPastItsEntry)
     const Bytes hello = example_hello();  // 1046 bytes: JMP $0C00, the text, the code at 0C00
     ASSERT_EQ(hello.size(), 1046u);
     const std::string header = "; is a header or a wrong load address left in the image?\n";
+    // JMP ($60FF) at 6000, the pointer's low byte 10 at 60FF: the 65C02
+    // reads its high byte from 6100, which nothing set, and the NMOS 6502
+    // from 6000, 6C: only the older machine's target, 6C10, is known, and
+    // the follow stops rather than run into it.
+    Bytes page_end_pointer(0x100, 0x02);
+    page_end_pointer[0] = 0x6C;
+    page_end_pointer[1] = 0xFF;
+    page_end_pointer[2] = 0x60;
+    page_end_pointer[0xFF] = 0x10;
     const std::vector<FollowCase> cases = {
         // At its address, HELLO prints through COUT and waits for a key.
         {"the example at its address", {"HELLO#060800", "hello"}, hello, ""},
@@ -110,6 +119,11 @@ TEST(Follow, WhatTheProgramRunsIntoPastItsEntry)
          {0x2C, 0x81, 0xC0, 0x20, 0x9A, 0xD3, 0x2C, 0x80, 0xC0, 0x4C, 0xD0, 0x03},
          ""},
         {"QUIT", {"A#066000", "a"}, {0x20, 0x00, 0xBF, 0x65, 0x06, 0x60, 0x04, 0, 0, 0, 0, 0, 0}, ""},
+        // A loader: it reads its next part from a file to 4000 and runs it.
+        {"code that ProDOS's READ put there",
+         {"A#062000", "a"},
+         {0x20, 0x00, 0xBF, 0xCA, 0x09, 0x20, 0x4C, 0x00, 0x40, 0x04, 0x01, 0x00, 0x40, 0x00, 0x01, 0x00, 0x00},
+         ""},
         {"BRK after a long loop",
          {"A#066000", "a"},
          {0xA0, 0x02, 0xA2, 0x00, 0xCA, 0xD0, 0xFD, 0x88, 0xD0, 0xF8, 0x00},
@@ -119,7 +133,52 @@ TEST(Follow, WhatTheProgramRunsIntoPastItsEntry)
         {"a soft switch", {"A#060800", "a"}, {0xAD, 0x30, 0xC0, 0x02}, reaches_opcode("02", "0803")},
         // The 65C02 runs its own opcodes.
         {"a 65C02 opcode (PHX)", {"A#060800", "a"}, {0xDA, 0x02}, reaches_opcode("02", "0801")},
-        // Where the model cannot follow, nothing is said.
+        // The IIe's identification bytes and ProDOS's MACHID read as an
+        // enhanced 128K IIe's: the BRK after each comparison is skipped.
+        {"the IIe's identification bytes",
+         {"A#066000", "a"},
+         {0xAD, 0xB3, 0xFB, 0xC9, 0x06, 0xD0, 0x07, 0xAD, 0xC0, 0xFB, 0xC9, 0xE0, 0xF0, 0x01, 0x00, 0x02},
+         reaches_opcode("02", "600F")},
+        {"MACHID",
+         {"A#066000", "a"},
+         {0xAD, 0x98, 0xBF, 0xC9, 0xB2, 0xF0, 0x01, 0x00, 0x02},
+         reaches_opcode("02", "6008")},
+        // An MLI call returns past its call number and list (CLOSE, 1).
+        {"an MLI call",
+         {"A#066000", "a"},
+         {0x20, 0x00, 0xBF, 0xCC, 0x07, 0x60, 0x02, 0x01},
+         reaches_opcode("02", "6006")},
+        // The program's own output hook at 6010: COUT goes there.
+        {"the program's own output hook",
+         {"A#066000", "a"},
+         {0xA9, 0x10, 0x85, 0x36, 0xA9, 0x60, 0x85, 0x37, 0xA9, 0xC1, 0x20, 0xED, 0xFD, 0x60, 0xEA, 0xEA, 0x02},
+         reaches_opcode("02", "6010")},
+        // Code at 9600-99FF, the systems' file buffers, is code where
+        // nothing was loaded.
+        {"a file buffer above HIMEM", {"A#066000", "a"}, {0x4C, 0x00, 0x96}, nothing_loaded("9600", "6000-6002")},
+        // A relocator that copies the unpacker's leftovers at 080D-080E to
+        // 2000 and runs them: the copy is not the program's.
+        {"a copy of the unpacker's leftovers",
+         {"A#066000", "a"},
+         {0xAD, 0x0D, 0x08, 0x8D, 0x00, 0x20, 0xAD, 0x0E, 0x08, 0x8D, 0x01, 0x20, 0x4C, 0x00, 0x20},
+         nothing_loaded("2000", "6000-600E")},
+        // Where the model cannot follow, nothing is said: each stop below
+        // comes before an opcode 02 that would be warned about.
+        {"slot I/O", {"A#066000", "a"}, {0xAD, 0xE0, 0xC0, 0x02}, ""},
+        {"a write to a switch of the RAM seen", {"A#066000", "a"}, {0x8D, 0x03, 0xC0, 0x02}, ""},
+        {"the language card's RAM", {"A#066000", "a"}, {0x2C, 0x80, 0xC0, 0xAD, 0x00, 0xD0, 0x02}, ""},
+        {"a ROM byte not modelled", {"A#066000", "a"}, {0xAD, 0xBF, 0xFB, 0x02}, ""},
+        {"the USR vector", {"A#066000", "a"}, {0x20, 0x0A, 0x00, 0x02}, ""},
+        {"the systems' code above the file buffers", {"A#066000", "a"}, {0x4C, 0x00, 0x9A, 0x02}, ""},
+        {"BRK with the program's own BRK vector",
+         {"A#066000", "a"},
+         {0xA9, 0x0E, 0x8D, 0xF0, 0x03, 0xA9, 0x60, 0x8D, 0xF1, 0x03, 0x00, 0x02},
+         ""},
+        {"ProDOS's QUIT before an opcode 02",
+         {"A#066000", "a"},
+         {0x20, 0x00, 0xBF, 0x65, 0x07, 0x60, 0x02, 0x04, 0, 0, 0, 0, 0, 0},
+         ""},
+        {"JMP ($xxFF) that only the NMOS 6502 takes", {"A#066000", "a"}, page_end_pointer, ""},
         {"DOS's warm start", {"A#060800", "a"}, {0x4C, 0xD0, 0x03}, ""},
         {"a vector DOS sets", {"A#060800", "a"}, {0x6C, 0x36, 0x00}, ""},
         {"a loop that never ends", {"A#060800", "a"}, {0xE8, 0xD0, 0xFD, 0x4C, 0x00, 0x08}, ""},

@@ -96,4 +96,25 @@ std::string ScratchRun::executing(const std::string& start) const
            "\n";
 }
 
+void use_script_cruncher(const Scratch& scratch, Environment& environment, const std::string& body)
+{
+    fs::create_directories(scratch / "bin");
+    const std::string script = "#!/bin/sh\nstandin='" + std::string(STANDIN_DIR) + "/exomizer'\n" + body;
+    write_file(scratch / "bin" / "exomizer", Bytes(script.begin(), script.end()));
+    fs::permissions(scratch / "bin" / "exomizer", fs::perms::owner_all);
+    environment.standin_on_path = false;
+    environment.path_prefix = (scratch / "bin").string() + kPathListSeparator;
+}
+
+void run_own_copies_as(const Scratch& scratch, Environment& environment, unsigned user_id)
+{
+    fs::create_directory(scratch / "bin");
+    fs::copy_file(TAILPACK_BINARY, scratch / "bin" / "tailpack");
+    fs::copy_file(std::string(STANDIN_DIR) + "/exomizer", scratch / "bin" / "exomizer");
+    environment.standin_on_path = false;
+    environment.path_prefix = (scratch / "bin").string() + kPathListSeparator;
+    environment.program = scratch / "bin" / "tailpack";
+    environment.user_id = user_id;
+}
+
 }  // namespace e2e

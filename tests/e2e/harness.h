@@ -141,6 +141,16 @@ struct ScratchRun {
     bool cruncher_ran() const { return std::filesystem::exists(log); }
 };
 
+// A cruncher of the test's own in place of the stand-in: a shell script,
+// scratch/bin/exomizer, first on PATH, in which "$standin" names the
+// stand-in. POSIX systems only.
+void use_script_cruncher(const Scratch& scratch, Environment& environment, const std::string& body);
+
+// Has `environment` run tailpack as the user `user_id`, from copies of
+// the binaries in scratch/bin that the user can run, the stand-in's first
+// on PATH. POSIX systems only.
+void run_own_copies_as(const Scratch& scratch, Environment& environment, unsigned user_id);
+
 // Errors whose text the system gives; each system has its own words.
 enum class ErrorKind {
     NoSuchFile,    // ENOENT; ERROR_FILE_NOT_FOUND: the folder is there, the file is not

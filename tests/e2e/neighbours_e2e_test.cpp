@@ -29,17 +29,6 @@ Bytes counting_image(std::size_t size)
     return returning_at_0800(image);  // RTS: it runs
 }
 
-// A cruncher of the test's own: a shell script in scratch/bin, first on PATH.
-void use_script_cruncher(const Scratch& scratch, Environment& environment, const std::string& body)
-{
-    fs::create_directories(scratch / "bin");
-    const std::string script = "#!/bin/sh\nstandin='" + std::string(STANDIN_DIR) + "/exomizer'\n" + body;
-    write_file(scratch / "bin" / "exomizer", Bytes(script.begin(), script.end()));
-    fs::permissions(scratch / "bin" / "exomizer", fs::perms::owner_all);
-    environment.standin_on_path = false;
-    environment.path_prefix = (scratch / "bin").string() + kPathListSeparator;
-}
-
 class Neighbours : public testing::Test, protected ScratchRun {
 protected:
     void SetUp() override
@@ -302,26 +291,32 @@ TEST_F(Neighbours, ATempThatIsNoSearchableFolderFailsAtTheInputFileAfterTheTailA
     }
 }
 
-// Has `environment` run TEMP read-only: through unshare, in a user and mount
-// namespace of the run's own, where TEMP is bound onto itself read-only and
-// then tailpack started with `arguments`. Nothing outside the run sees the
-// mount. False when the system gives no such namespace.
-bool run_with_read_only_temp(const fs::path& temp, Environment& environment, std::vector<std::string>& arguments)
+// Has `environment` run with TEMP mounted anew: through unshare, in a user
+// and mount namespace of the run's own, where the shell command `mount`
+// mounts TEMP ("$0") and then starts tailpack with `arguments` ("$@").
+// Nothing outside the run sees the mount. False when the system gives no
+// such namespace.
+bool run_with_temp_mounted(const std::string& mount, const fs::path& temp, Environment& environment,
+                           std::vector<std::string>& arguments)
 {
     const char* const unshare = "/usr/bin/unshare";
-    const std::string mount_read_only =
-        "mount --bind \"$0\" \"$0\" && mount -o remount,ro,bind \"$0\" \"$0\" && exec \"$@\"";
+    const std::string command = mount + " && exec \"$@\"";
     const std::string probe =
-        std::string(unshare) + " -rm sh -c '" + mount_read_only + "' '" + temp.string() + "' true >/dev/null 2>&1";
+        std::string(unshare) + " -rm sh -c '" + command + "' '" + temp.string() + "' true >/dev/null 2>&1";
     if (!fs::exists(unshare) || std::system(probe.c_str()) != 0) {
         return false;
     }
-    std::vector<std::string> words = {"-rm", "sh", "-c", mount_read_only, temp.string(), TAILPACK_BINARY};
+    std::vector<std::string> words = {"-rm", "sh", "-c", command, temp.string(), TAILPACK_BINARY};
     words.insert(words.end(), arguments.begin(), arguments.end());
     arguments = words;
     environment.program = unshare;
     return true;
 }
+
+// TEMP bound onto itself read-only.
+const char* const kReadOnlyTemp = "mount --bind \"$0\" \"$0\" && mount -o remount,ro,bind \"$0\" \"$0\"";
+// TEMP on a file system of its own of 64 KB (a tmpfs).
+const char* const kSmallTemp = "mount -t tmpfs -o size=64k tmpfs \"$0\"";
 
 TEST_F(Neighbours, AReadOnlyTempFailsAtTheInputFileOrAtAStaleFile)
 {
@@ -350,7 +345,7 @@ TEST_F(Neighbours, AReadOnlyTempFailsAtTheInputFileOrAtAStaleFile)
         }
         Environment read_only_run = environment;
         std::vector<std::string> arguments = {"A#060800", "out"};
-        if (!run_with_read_only_temp(temp, read_only_run, arguments)) {
+        if (!run_with_temp_mounted(kReadOnlyTemp, temp, read_only_run, arguments)) {
             E2E_SKIP_OR_FAIL("AReadOnlyTempFailsAtTheInputFileOrAtAStaleFile needs a mount namespace of its own "
                              "(unshare -rm, util-linux)");
         }
@@ -360,26 +355,6 @@ TEST_F(Neighbours, AReadOnlyTempFailsAtTheInputFileOrAtAStaleFile)
         EXPECT_EQ(outcome.err, c.err);
         EXPECT_EQ(names_in(temp).size(), c.stale != nullptr ? 1u : 0u);
     }
-}
-
-// Has `environment` run with TEMP on a file system of its own of 64 KB
-// (a tmpfs), in a user and mount namespace of the run's own, as
-// run_with_read_only_temp does. False when the system gives no such
-// namespace.
-bool run_with_small_temp(const fs::path& temp, Environment& environment, std::vector<std::string>& arguments)
-{
-    const char* const unshare = "/usr/bin/unshare";
-    const std::string mount_small = "mount -t tmpfs -o size=64k tmpfs \"$0\" && exec \"$@\"";
-    const std::string probe =
-        std::string(unshare) + " -rm sh -c '" + mount_small + "' '" + temp.string() + "' true >/dev/null 2>&1";
-    if (!fs::exists(unshare) || std::system(probe.c_str()) != 0) {
-        return false;
-    }
-    std::vector<std::string> words = {"-rm", "sh", "-c", mount_small, temp.string(), TAILPACK_BINARY};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    arguments = words;
-    environment.program = unshare;
-    return true;
 }
 
 TEST_F(Neighbours, AFullTempIsNamedAfterTheReasonTheOutputIsRefused)
@@ -406,7 +381,7 @@ TEST_F(Neighbours, AFullTempIsNamedAfterTheReasonTheOutputIsRefused)
             "filler=\"$(dirname \"$5\")/filler\"\nhead -c 1000000 /dev/zero >\"$filler\" 2>/dev/null\n" +
                 std::string(c.room) + "exec \"$standin\" \"$@\"\n");
         std::vector<std::string> arguments = {"A#060800", "out"};
-        if (!run_with_small_temp(r.temp, r.environment, arguments)) {
+        if (!run_with_temp_mounted(kSmallTemp, r.temp, r.environment, arguments)) {
             E2E_SKIP_OR_FAIL("AFullTempIsNamedAfterTheReasonTheOutputIsRefused needs a mount namespace of its own "
                              "(unshare -rm, util-linux) to mount a small tmpfs");
         }
@@ -463,13 +438,7 @@ protected:
         // to others, or the run would refuse TEMP.
         fs::permissions(scratch.dir(), fs::perms(01777));
         fs::permissions(temp, fs::perms(01777));
-        fs::create_directory(scratch / "bin");
-        fs::copy_file(TAILPACK_BINARY, scratch / "bin" / "tailpack");
-        fs::copy_file(std::string(STANDIN_DIR) + "/exomizer", scratch / "bin" / "exomizer");
-        environment.standin_on_path = false;
-        environment.path_prefix = (scratch / "bin").string() + kPathListSeparator;
-        environment.program = scratch / "bin" / "tailpack";
-        environment.user_id = kVictim;
+        run_own_copies_as(scratch, environment, kVictim);
     }
 
     // Runs a shell command as the neighbour; its exit status.

@@ -252,15 +252,9 @@ struct SharedTempAsOtherUser {
         fs::permissions(scratch.dir(), fs::perms(0755));
         fs::create_directory(temp);
         fs::permissions(temp, fs::perms(01777));
-        fs::create_directory(scratch / "bin");
-        fs::copy_file(TAILPACK_BINARY, scratch / "bin" / "tailpack");
-        fs::copy_file(std::string(STANDIN_DIR) + "/exomizer", scratch / "bin" / "exomizer");
         write_file(scratch / "A#060800", returning_image(64));
         environment.temp = temp.string();
-        environment.standin_on_path = false;
-        environment.path_prefix = (scratch / "bin").string() + kPathListSeparator;
-        environment.program = scratch / "bin" / "tailpack";
-        environment.user_id = user_id;
+        run_own_copies_as(scratch, environment, user_id);
     }
     Outcome run(const std::string& base_name) const
     {
@@ -475,14 +469,8 @@ TEST_F(OtherUser, ACruncherOutputOwnedByAnotherUserIsNotRead)
     // somebody else, as a file planted after the stale ones went would.
     Scratch scratch;
     write_file(scratch / "A#060800", returning_image(64));
-    fs::create_directory(scratch / "bin");
-    const std::string script = "#!/bin/sh\n'" + std::string(STANDIN_DIR) + "/exomizer' \"$@\" && chown " +
-                               std::to_string(kNobody) + " \"$5\"\n";
-    write_file(scratch / "bin" / "exomizer", Bytes(script.begin(), script.end()));
-    fs::permissions(scratch / "bin" / "exomizer", fs::perms::owner_all);
     Environment environment = temp_at(scratch.dir());
-    environment.standin_on_path = false;
-    environment.path_prefix = (scratch / "bin").string() + kPathListSeparator;
+    use_script_cruncher(scratch, environment, "\"$standin\" \"$@\" && chown " + std::to_string(kNobody) + " \"$5\"\n");
     const Outcome outcome = run_tailpack({"A#060800", "out"}, environment, scratch.dir());
     EXPECT_EQ(outcome.status, 5);
     EXPECT_EQ(outcome.err, "The second temp file '" + (scratch / "program.out").string() +

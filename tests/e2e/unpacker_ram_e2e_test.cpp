@@ -32,6 +32,27 @@ Bytes program_of(std::size_t length, std::initializer_list<std::pair<std::size_t
     return image;
 }
 
+// A 66-byte utility at 0300 as a user writes one: it prints its message
+// through COUT and returns. Its 8D 00 and the 00s after lie in the table.
+Bytes page3_utility()
+{
+    Bytes image = {
+        0xA2, 0x00,        //       LDX #0
+        0xBD, 0x0E, 0x03,  // next: LDA message,X
+        0xF0, 0x06,        //       BEQ done
+        0x20, 0xED, 0xFD,  //       JSR COUT
+        0xE8,              //       INX
+        0xD0, 0xF5,        //       BNE next
+        0x60,              // done: RTS
+    };
+    for (const char c : std::string("TAILPACK PAGE 3 UTILITY, RUN BY CALL 768")) {
+        image.push_back(static_cast<std::uint8_t>(c | 0x80));
+    }
+    image.push_back(0x8D);
+    image.resize(66, 0x00);
+    return image;
+}
+
 struct LoadCase {
     const char* name;
     const char* source;  // its tail names the load address
@@ -49,6 +70,14 @@ TEST(UnpackerRam, AnImageOverTheUnpackersOwnBytesIsWarnedAboutAndItsFailureNames
         {"a utility at 0300 that reaches into the table", "UTIL#060300", program_of(66, {{52, 0x40}, {53, 0x10}}), 7,
          overlaps_unpacker("0300-0341", "0334-03CF", "table") +
              "Verification failed: the unpacker hit BRK at 1040 before reaching 0300.\n" +
+             covers_unpacker("0300-0341", "0334-0341", "table")},
+        // Its bytes at 0334/0335 are the message's last two, "68": the JMP
+        // goes to B8B6, which holds 00. The stand-in cleared 0336-03CF to
+        // 00 before the copy, the same value as the utility's last bytes
+        // there, and the copy wrote them once more: they are named too.
+        {"a utility at 0300 whose last bytes in the table are 00s", "UTIL#060300", page3_utility(), 7,
+         overlaps_unpacker("0300-0341", "0334-03CF", "table") +
+             "Verification failed: the unpacker hit BRK at B8B6 before reaching 0300.\n" +
              covers_unpacker("0300-0341", "0334-0341", "table")},
         // The copy writes 90 over the destination pointer's low byte at 009E,
         // so the last byte goes to 0090 + 1F, not 009F, which keeps the

@@ -116,31 +116,39 @@ SelfLoop run_to_self_loop(const std::vector<std::uint8_t>& image, std::uint64_t 
     return run;
 }
 
-std::vector<std::uint8_t> read_image(std::ifstream& file)
+// The 64 KiB image of one of Dormann's tests, read into `image`; without
+// its file the test is skipped, saying what it `needs` and where it looked,
+// or fails when every test must run. The caller returns when it is skipped
+// or has failed.
+void read_dormann_image(const char* name, const std::string& needs, std::vector<std::uint8_t>& image)
 {
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string path = test_image(name);
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        const std::string why = needs + ", not found as '" + path +
+                                "': cmake -DTAILPACK_TESTDATA_DIR=FOLDER, or TAILPACK_TESTDATA_DIR=FOLDER when ctest "
+                                "runs, names its folder";
+        if (all_tests_required()) {
+            FAIL() << "TAILPACK_REQUIRE_ALL_TESTS=1: " << why;
+        }
+        GTEST_SKIP() << why;
+    }
+    image.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    ASSERT_EQ(image.size(), 0x10000u) << path << " is not a 64 KiB image";
 }
 
 TEST(Cpu6502, PassesFunctionalTest)
 {
     constexpr std::uint16_t kSuccessLoop = 0x3469;
     constexpr std::uint64_t kInstructionCap = 100'000'000;
-    const std::string path = test_image("6502_functional_test.bin");
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        const std::string why = "Cpu6502.PassesFunctionalTest needs Klaus Dormann's 6502_functional_test.bin "
-                                "(bin_files/ of https://github.com/Klaus2m5/6502_65C02_functional_tests), "
-                                "not found as '" +
-                                path +
-                                "': cmake -DTAILPACK_TESTDATA_DIR=FOLDER, or TAILPACK_TESTDATA_DIR=FOLDER when "
-                                "ctest runs, names its folder";
-        if (all_tests_required()) {
-            FAIL() << "TAILPACK_REQUIRE_ALL_TESTS=1: " << why;
-        }
-        GTEST_SKIP() << why;
+    std::vector<std::uint8_t> image;
+    read_dormann_image("6502_functional_test.bin",
+                       "Cpu6502.PassesFunctionalTest needs Klaus Dormann's 6502_functional_test.bin (bin_files/ of "
+                       "https://github.com/Klaus2m5/6502_65C02_functional_tests)",
+                       image);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
     }
-    const std::vector<std::uint8_t> image = read_image(file);
-    ASSERT_EQ(image.size(), 0x10000u) << path << " is not a 64 KiB image";
 
     const SelfLoop run = run_to_self_loop<mos6502::Model::Nmos6502>(image, kInstructionCap);
     ASSERT_EQ(run.status, StepStatus::Executed) << "undocumented opcode at " << hex(run.at);
@@ -165,24 +173,17 @@ TEST(Cpu65C02, PassesExtendedOpcodesTest)
 {
     constexpr std::uint16_t kSuccessLoop = 0x11E0;
     constexpr std::uint64_t kInstructionCap = 100'000'000;
-    const std::string path = test_image("65C02_extended_opcodes_test.bin");
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        const std::string why =
-            "Cpu65C02.PassesExtendedOpcodesTest needs Klaus Dormann's 65C02_extended_opcodes_test.bin, assembled "
-            "from 65C02_extended_opcodes_test.a65 of https://github.com/Klaus2m5/6502_65C02_functional_tests with "
-            "rkwl_wdc_op = 2, wdc_op = 1 and skip_nop = 1 (the enhanced IIe's 65C02 has no BBR, BBS, RMB, SMB, WAI "
-            "or STP), not found as '" +
-            path +
-            "': cmake -DTAILPACK_TESTDATA_DIR=FOLDER, or TAILPACK_TESTDATA_DIR=FOLDER when ctest runs, names its "
-            "folder";
-        if (all_tests_required()) {
-            FAIL() << "TAILPACK_REQUIRE_ALL_TESTS=1: " << why;
-        }
-        GTEST_SKIP() << why;
+    std::vector<std::uint8_t> image;
+    read_dormann_image(
+        "65C02_extended_opcodes_test.bin",
+        "Cpu65C02.PassesExtendedOpcodesTest needs Klaus Dormann's 65C02_extended_opcodes_test.bin, assembled from "
+        "65C02_extended_opcodes_test.a65 of https://github.com/Klaus2m5/6502_65C02_functional_tests with "
+        "rkwl_wdc_op = 2, wdc_op = 1 and skip_nop = 1 (the enhanced IIe's 65C02 has no BBR, BBS, RMB, SMB, WAI or "
+        "STP)",
+        image);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
     }
-    const std::vector<std::uint8_t> image = read_image(file);
-    ASSERT_EQ(image.size(), 0x10000u) << path << " is not a 64 KiB image";
 
     const SelfLoop run = run_to_self_loop<mos6502::Model::Cmos65C02>(image, kInstructionCap);
     ASSERT_EQ(run.status, StepStatus::Executed) << "undefined opcode at " << hex(run.at);
