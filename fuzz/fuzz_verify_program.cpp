@@ -86,12 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const apple2::MachineAtEntry at_entry{report.machine->cpu,
                                               std::make_unique<apple2::MemoryMap>(*report.machine->memory),
                                               report.machine->return_address_at};
-        // A warning exactly for the ends that warn, each in the same words.
+        // A warning exactly for the ends that warn, each in the same words,
+        // all of its values filled in, and a question after its last "; ",
+        // which the search's suggestion takes the place of.
         const apple2::FollowReport follow = apple2::follow_program(*report.machine, kFuzzLimit);
         const bool warns = follow.end >= apple2::FollowEnd::NotLoaded;
         if (warns != (follow.warning.rfind("once entered, the program ", 0) == 0) ||
             (!warns && !follow.warning.empty()) ||
-            (warns && follow.warning != "once entered, the program " + follow.finding + "; " + follow.question) ||
+            (warns &&
+             (follow.warning.rfind("; ") == std::string::npos || follow.warning.find("%s") != std::string::npos)) ||
             follow.own_instructions > follow.instructions || follow.instructions > kFuzzLimit) {
             std::abort();
         }

@@ -12,7 +12,7 @@ namespace {
 
 const char* region_name(std::uint16_t address)
 {
-    return address < kRomStart ? "I/O" : "ROM";
+    return address < kRomStart ? texts::kRegionIo : texts::kRegionRom;
 }
 
 }  // namespace
@@ -36,9 +36,9 @@ std::string hazard_reason(const MemoryMap& memory)
     const Hazard& hazard = memory.first_hazard();
     const std::uint64_t count = memory.hazard_count();
     return texts::fill(texts::kHazard,
-                       {hazard.access == Access::Write ? "wrote to" : "read from",
-                        hazard.region == Region::Io ? "I/O" : "ROM", hex4(hazard.address), hex4(hazard.instruction_pc),
-                        std::to_string(count) + (count == 1 ? " access" : " accesses")});
+                       {hazard.access == Access::Write ? texts::kHazardWrite : texts::kHazardRead,
+                        hazard.region == Region::Io ? texts::kRegionIo : texts::kRegionRom, hex4(hazard.address),
+                        hex4(hazard.instruction_pc), std::to_string(count) + (count == 1 ? " access" : " accesses")});
 }
 
 std::string compare_image(const std::uint8_t* image, std::size_t image_length, std::uint16_t load_address,

@@ -66,9 +66,9 @@ std::string parting_reason(const VerifyRequest& request, const CallAddress& call
     const RunStart& other = cpu_mattered ? second : third;
     MachineAtCall one_machine = machine_at_call(request, call.address, txtptr, one);
     MachineAtCall other_machine = machine_at_call(request, call.address, txtptr, other);
-    const std::string where =
-        where_runs_part(one_machine, one.model, other_machine, other.model, request.start_address, request.step_limit,
-                        cpu_mattered ? RunNames{"the 6502", "the 65C02"} : RunNames{"one run", "the other"});
+    const std::string where = where_runs_part(
+        one_machine, one.model, other_machine, other.model, request.start_address, request.step_limit,
+        cpu_mattered ? RunNames{texts::kRun6502, texts::kRun65C02} : RunNames{texts::kRunOne, texts::kRunOther});
     if (where.empty()) {
         return texts::fill(texts::kInSecondRun, {second_result.failure});
     }

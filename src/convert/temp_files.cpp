@@ -117,7 +117,7 @@ TempLock lock_temp_directory(const RunSettings& settings)
     } else if (result == platform::LockResult::Unusable) {
         lock.unusable_because = platform::last_error_text();
     } else if (result == platform::LockResult::NotRegularFile) {
-        lock.unusable_because = "not a regular file";
+        lock.unusable_because = texts::kNotRegular;
     }
     // NoLockFile: a TEMP that is missing or takes no files, which making the
     // input file reports.

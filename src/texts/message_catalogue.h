@@ -45,6 +45,9 @@ inline constexpr char kHighestLoadAddress[] =
 inline constexpr char kSystemError[] = "%s: %s";
 // The source, or the cruncher's output, is a FIFO, a device or the like.
 inline constexpr char kNotARegularFile[] = "%s: not a regular file";
+// Why a lock file in TEMP cannot be used, in kUnusableLock's "(%s)", for a
+// FIFO, a device or the like.
+inline constexpr char kNotRegular[] = "not a regular file";
 
 // The jump option.
 inline constexpr char kFoundJump[] = "Found initial jump from %04X to %04X.";
@@ -204,6 +207,10 @@ inline constexpr char kCallFollowedByMore[] =
 // to", "read from"), the region ("I/O", "ROM"), where, and the count
 // ("1 access") ...
 inline constexpr char kHazard[] = "the unpacker %s %s at %s (instruction at %s); %s to C000-FFFF in all";
+inline constexpr char kHazardWrite[] = "wrote to";
+inline constexpr char kHazardRead[] = "read from";
+inline constexpr char kRegionIo[] = "I/O";
+inline constexpr char kRegionRom[] = "ROM";
 inline constexpr char kRanInto[] = "the unpacker ran into %s at %s before reaching %s";
 inline constexpr char kHitBrk[] = "the unpacker hit BRK at %s before reaching %s";
 inline constexpr char kHitUndocumented[] = "the unpacker hit undocumented opcode %s at %s before reaching %s";
@@ -223,6 +230,10 @@ inline constexpr char kInSecondRun[] = "%s in the second run (65C02, other free 
 // ": ": the address, then the runs' names ("one run", "the other"; "the
 // 6502", "the 65C02") with what each does there, a write as kPartingWrite.
 inline constexpr char kPartingAt[] = "at %s %s";
+inline constexpr char kRunOne[] = "one run";
+inline constexpr char kRunOther[] = "the other";
+inline constexpr char kRun6502[] = "the 6502";
+inline constexpr char kRun65C02[] = "the 65C02";
 inline constexpr char kPartingWrite[] = "%s to %s";
 inline constexpr char kPartingWrites[] = "%s writes %s, %s %s";
 inline constexpr char kPartingWritesOnly[] = "%s writes %s, %s nothing";
@@ -296,6 +307,7 @@ inline constexpr Message kCatalogue[] = {
     {"kHighestLoadAddress", Stream::Error, kHighestLoadAddress},
     {"kSystemError", Stream::Error, kSystemError},
     {"kNotARegularFile", Stream::Error, kNotARegularFile},
+    {"kNotRegular", Stream::Part, kNotRegular},
     {"kFoundJump", Stream::Progress, kFoundJump},
     {"kNoJump", Stream::Progress, kNoJump},
     {"kTempOwnedByAnother", Stream::Error, kTempOwnedByAnother},
@@ -360,6 +372,10 @@ inline constexpr Message kCatalogue[] = {
     {"kCallOutsideProgram", Stream::Reason, kCallOutsideProgram},
     {"kCallFollowedByMore", Stream::Reason, kCallFollowedByMore},
     {"kHazard", Stream::Reason, kHazard},
+    {"kHazardWrite", Stream::Part, kHazardWrite},
+    {"kHazardRead", Stream::Part, kHazardRead},
+    {"kRegionIo", Stream::Part, kRegionIo},
+    {"kRegionRom", Stream::Part, kRegionRom},
     {"kRanInto", Stream::Reason, kRanInto},
     {"kHitBrk", Stream::Reason, kHitBrk},
     {"kHitUndocumented", Stream::Reason, kHitUndocumented},
@@ -371,6 +387,10 @@ inline constexpr Message kCatalogue[] = {
     {"kRunsDifferentlyOn65C02", Stream::Reason, kRunsDifferentlyOn65C02},
     {"kInSecondRun", Stream::Reason, kInSecondRun},
     {"kPartingAt", Stream::Part, kPartingAt},
+    {"kRunOne", Stream::Part, kRunOne},
+    {"kRunOther", Stream::Part, kRunOther},
+    {"kRun6502", Stream::Part, kRun6502},
+    {"kRun65C02", Stream::Part, kRun65C02},
     {"kPartingWrite", Stream::Part, kPartingWrite},
     {"kPartingWrites", Stream::Part, kPartingWrites},
     {"kPartingWritesOnly", Stream::Part, kPartingWritesOnly},
