@@ -13,6 +13,7 @@
 
 #include "apple2/machine_at_entry.h"
 #include "apple2/verify_program.h"
+#include "apple2/verify_request.h"
 
 namespace {
 
@@ -68,13 +69,7 @@ Followed follow(const Bytes& image, std::uint16_t load = kLoad, std::uint16_t en
                 std::uint64_t limit = apple2::kFollowLimit)
 {
     const Bytes program = program_for(image, load, entry, before);
-    apple2::VerifyRequest request;
-    request.program = program.data();
-    request.program_length = program.size();
-    request.image = image.data();
-    request.image_length = image.size();
-    request.load_address = load;
-    request.start_address = entry;
+    apple2::VerifyRequest request = verify_request(program, image, load, entry);
     request.keep_machine = true;
     const apple2::VerifyReport report = apple2::verify_program(request);
     Followed followed;
